@@ -1,0 +1,155 @@
+#include "ofGLRenderer.h"
+
+#include <GL/glew.h>
+
+
+#include "ofAppRunner.h"
+#include "ofGraphics.h"
+#include "ofLog.h"
+#include "ofMessages.h"
+
+namespace {
+
+GLenum glFormat(ofTextureFormat format) {
+    switch (format) {
+        case OF_TEXTURE_RGB: return GL_RGB;
+        case OF_TEXTURE_RGBA: return GL_RGBA;
+        case OF_TEXTURE_LUMINANCE: break;
+    }
+    return GL_LUMINANCE;
+}
+
+class GLTextureStore : public ofBaseTextureStore {
+public:
+    unsigned create(int width, int height, ofTextureFormat format) override {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_RECTANGLE, name);
+        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        const GLenum layout = glFormat(format);
+        glTexImage2D(GL_TEXTURE_RECTANGLE, 0, static_cast<GLint>(layout), width, height, 0, layout,
+                     GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+        return name;
+    }
+
+    void upload(unsigned name, int width, int height, ofTextureFormat format, const unsigned char* data) override {
+        glBindTexture(GL_TEXTURE_RECTANGLE, name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, 0, width, height, glFormat(format), GL_UNSIGNED_BYTE, data);
+        glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+    }
+
+    void destroy(unsigned name) override {
+        const GLuint glName = name;
+        glDeleteTextures(1, &glName);
+    }
+};
+
+}  // namespace
+
+void ofLoadGLExtensions() {
+    glewExperimental = GL_TRUE;
+    const GLenum result = glewInit();
+    if (result != GLEW_OK) {
+        const char* text = reinterpret_cast<const char*>(glewGetErrorString(result));
+        ofLog(OF_LOG_ERROR, ofFormatString(ofMessages::extensionLoaderFailed, text));
+    }
+}
+
+ofBaseTextureStore& ofGLTextureStore() {
+    // Never destroyed: textures are released while static objects are torn down.
+    static GLTextureStore* store = new GLTextureStore;
+    return *store;
+}
+
+void ofGLRenderer::setupGraphicDefaults() {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void ofGLRenderer::setColor(const ofColor& color) {
+    glColor4f(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+}
+
+void ofGLRenderer::setFillMode(ofFillFlag fillMode) { fill = fillMode; }
+
+void ofGLRenderer::setCircleResolution(int resolution) { unitCircle = ofMakeUnitCircle(resolution); }
+
+void ofGLRenderer::setLineWidth(float width) { glLineWidth(width); }
+
+void ofGLRenderer::setBlendMode(ofBlendMode mode) {
+    if (mode == OF_BLENDMODE_DISABLED) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+}
+
+void ofGLRenderer::setLineSmoothing(bool smooth) {
+    if (smooth) {
+        glEnable(GL_LINE_SMOOTH);
+    } else {
+        glDisable(GL_LINE_SMOOTH);
+    }
+}
+
+void ofGLRenderer::viewport(float x, float y, float width, float height) {
+    viewportWidth = width;
+    viewportHeight = height;
+    const float bottom = static_cast<float>(ofGetHeight()) - (y + height);
+    glViewport(static_cast<GLint>(x), static_cast<GLint>(bottom), static_cast<GLsizei>(width),
+               static_cast<GLsizei>(height));
+}
+
+void ofGLRenderer::setupScreen() {
+    // A flat mapping of the viewport: one unit a pixel, origin top left, y down.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, viewportWidth, viewportHeight, 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void ofGLRenderer::clear(const ofColor& color) {
+    glClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void ofGLRenderer::drawCircle(float x, float y, float z, float radius) {
+    vertices.clear();
+    for (const ofPoint& unit : unitCircle) {
+        const ofPoint p = ofCirclePoint(unit, x, y, radius);
+        vertices.insert(vertices.end(), {p.x, p.y, z});
+    }
+    glVertexPointer(3, GL_FLOAT, 0, vertices.data());
+    glDrawArrays(fill == OF_FILLED ? GL_TRIANGLE_FAN : GL_LINE_STRIP, 0, static_cast<GLsizei>(unitCircle.size()));
+}
+
+void ofGLRenderer::drawRectangle(float x, float y, float z, float width, float height) {
+    const float corners[] = {x, y, z, x + width, y, z, x + width, y + height, z, x, y + height, z};
+    glVertexPointer(3, GL_FLOAT, 0, corners);
+    glDrawArrays(fill == OF_FILLED ? GL_TRIANGLE_FAN : GL_LINE_LOOP, 0, 4);
+}
+
+void ofGLRenderer::drawTexture(unsigned textureName, float x, float y, float width, float height) {
+    const float corners[] = {x, y, x + width, y, x + width, y + height, x, y + height};
+    const float texels[] = {0, 0, width, 0, width, height, 0, height};
+    glEnable(GL_TEXTURE_RECTANGLE);
+    glBindTexture(GL_TEXTURE_RECTANGLE, textureName);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, 0, texels);
+    glVertexPointer(2, GL_FLOAT, 0, corners);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+    glDisable(GL_TEXTURE_RECTANGLE);
+}
+
+void ofGLRenderer::drawString(const std::string&, float, float) {}

@@ -1,0 +1,47 @@
+#pragma once
+// The OpenGL renderer: the only part of the kit that talks to OpenGL and GLEW.
+
+#include <vector>
+
+#include "ofBaseRenderer.h"
+#include "ofTexture.h"
+#include "ofTypes.h"
+
+// Loads the OpenGL extension entry points into the current context; logs the
+// loader's error text if it fails, and carries on.
+void ofLoadGLExtensions();
+
+// The texture store on OpenGL. Lives for the whole process.
+ofBaseTextureStore& ofGLTextureStore();
+
+class ofGLRenderer : public ofBaseRenderer {
+public:
+    void setupGraphicDefaults() override;
+    void update() override {}
+
+    void setColor(const ofColor& color) override;
+    void setFillMode(ofFillFlag fill) override;
+    void setCircleResolution(int resolution) override;
+    void setLineWidth(float width) override;
+    void setBlendMode(ofBlendMode mode) override;
+    void setLineSmoothing(bool smooth) override;
+    void setBackgroundColor(const ofColor& color) override { background = color; }
+    ofColor getBackgroundColor() const override { return background; }
+
+    void viewport(float x, float y, float width, float height) override;
+    void setupScreen() override;
+    void clear(const ofColor& color) override;
+
+    void drawCircle(float x, float y, float z, float radius) override;
+    void drawRectangle(float x, float y, float z, float width, float height) override;
+    void drawTexture(unsigned textureName, float x, float y, float width, float height) override;
+    void drawString(const std::string& text, float x, float y) override;
+
+private:
+    ofColor background;
+    ofFillFlag fill = OF_FILLED;
+    std::vector<ofPoint> unitCircle;
+    std::vector<float> vertices;
+    float viewportWidth = 0;
+    float viewportHeight = 0;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// Textures: rectangle textures of exactly the picture's size, addressed in
+// texels. A texture name may be held by several ofTexture copies; the kit
+// counts its holders and deletes the name when the last one lets go.
+
+#include "ofPixels.h"
+
+enum ofTextureFormat { OF_TEXTURE_LUMINANCE, OF_TEXTURE_RGB, OF_TEXTURE_RGBA };
+
+// Where texture names live: OpenGL in the program, a recorder in tests.
+class ofBaseTextureStore {
+public:
+    virtual ~ofBaseTextureStore() = default;
+    // A new texture of width x height texels; returns its name, never 0.
+    virtual unsigned create(int width, int height, ofTextureFormat format) = 0;
+    // Replaces every texel: rows packed, first row first, one byte per channel.
+    virtual void upload(unsigned name, int width, int height, ofTextureFormat format,
+                        const unsigned char* data) = 0;
+    virtual void destroy(unsigned name) = 0;
+};
+
+// Makes store the one textures use. Not owned: it must outlive every texture,
+// including those released while static objects are destroyed at exit.
+void ofSetTextureStore(ofBaseTextureStore* store);
+
+class ofTexture {
+public:
+    ofTexture() = default;
+    ofTexture(const ofTexture& other);
+    ofTexture& operator=(const ofTexture& other);
+    ~ofTexture();
+
+    // Releases the texture held before and creates a new one.
+    void allocate(int width, int height, ofTextureFormat format);
+    // Uploads the whole buffer; its size must be the texture's.
+    void loadData(const ofPixels& pixels);
+    // Draws the texture at natural size with its top-left corner at (x, y).
+    void draw(float x, float y) const;
+    // Releases the name and marks the texture unallocated.
+    void clear();
+
+    bool isAllocated() const { return allocated; }
+    unsigned getTextureName() const { return name; }
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+
+private:
+    unsigned name = 0;
+    int width = 0;
+    int height = 0;
+    ofTextureFormat format = OF_TEXTURE_LUMINANCE;
+    bool allocated = false;
+};

@@ -34,6 +34,8 @@ void ofSetLoggerChannelHolder(ofPtr<ofBaseLoggerChannel> channel) { loggerChanne
 
 ofPtr<ofBaseRenderer>& ofRendererHolder() { return renderer; }
 
+ofPtr<ofAppBaseWindow>& ofWindowHolder() { return window; }
+
 ofTexture& ofBitmapFontTexture() { return bitmapFontTexture; }
 
 void ofSetupOpenGL(ofAppBaseWindow* windowPtr, int width, int height, int windowMode) {

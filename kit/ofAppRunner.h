@@ -37,4 +37,5 @@ void ofExitCallback();
 ofBaseLoggerChannel& ofGetLoggerChannel();
 void ofSetLoggerChannelHolder(ofPtr<ofBaseLoggerChannel> channel);
 ofPtr<ofBaseRenderer>& ofRendererHolder();
+ofPtr<ofAppBaseWindow>& ofWindowHolder();
 ofTexture& ofBitmapFontTexture();

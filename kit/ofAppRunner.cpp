@@ -28,6 +28,8 @@ ofPtr<ofBaseRenderer> renderer;
 
 }  // namespace
 
+ofPtr<ofBaseApp>& ofAppHolder() { return OFSAptr; }
+
 ofBaseLoggerChannel& ofGetLoggerChannel() { return *loggerChannel; }
 
 void ofSetLoggerChannelHolder(ofPtr<ofBaseLoggerChannel> channel) { loggerChannel = std::move(channel); }

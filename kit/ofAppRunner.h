@@ -34,6 +34,7 @@ void ofExitCallback();
 // that they are destroyed in a fixed order at exit: the renderer first, then
 // the bitmap font's texture, the log channel and window holders (which destroy
 // nothing), and the application holder last.
+ofPtr<ofBaseApp>& ofAppHolder();
 ofBaseLoggerChannel& ofGetLoggerChannel();
 void ofSetLoggerChannelHolder(ofPtr<ofBaseLoggerChannel> channel);
 ofPtr<ofBaseRenderer>& ofRendererHolder();

@@ -2,8 +2,8 @@
 
 #include <GL/glew.h>
 
-
 #include "ofAppRunner.h"
+#include "ofBitmapFont.h"
 #include "ofGraphics.h"
 #include "ofLog.h"
 #include "ofMessages.h"
@@ -48,6 +48,29 @@ public:
         glDeleteTextures(1, &glName);
     }
 };
+
+// The font texture: every glyph's 8x14 cell side by side, in character
+// order. Set pixels are opaque white, the rest fully transparent, so that
+// drawn with alpha blending and modulated by the current colour only the set
+// pixels show, in that colour.
+void allocateBitmapFont(ofTexture& font) {
+    const int width = ofBitmapCellWidth * ofBitmapFontCharacterCount;
+    ofPixels texels;
+    texels.allocate(width, ofBitmapCellHeight, 4);
+    unsigned char* texel = texels.getPixels();
+    for (int row = 0; row < ofBitmapCellHeight; ++row) {
+        for (int column = 0; column < width; ++column) {
+            const auto character = static_cast<unsigned char>(ofBitmapFontFirstCharacter + column / ofBitmapCellWidth);
+            const bool set = ofBitmapGlyphPixel(character, column % ofBitmapCellWidth, row);
+            *texel++ = 255;
+            *texel++ = 255;
+            *texel++ = 255;
+            *texel++ = set ? 255 : 0;
+        }
+    }
+    font.allocate(width, ofBitmapCellHeight, OF_TEXTURE_RGBA);
+    font.loadData(texels);
+}
 
 }  // namespace
 
@@ -139,17 +162,50 @@ void ofGLRenderer::drawRectangle(float x, float y, float z, float width, float h
 }
 
 void ofGLRenderer::drawTexture(unsigned textureName, float x, float y, float width, float height) {
-    const float corners[] = {x, y, x + width, y, x + width, y + height, x, y + height};
-    const float texels[] = {0, 0, width, 0, width, height, 0, height};
+    vertices.assign({x, y, x + width, y, x + width, y + height, x, y + height});
+    texCoords.assign({0, 0, width, 0, width, height, 0, height});
+    drawTexturedQuads(textureName);
+}
+
+void ofGLRenderer::drawString(const std::string& text, float x, float y) {
+    GLint savedSource = GL_ONE;
+    GLint savedDestination = GL_ZERO;
+    glGetIntegerv(GL_BLEND_SRC, &savedSource);
+    glGetIntegerv(GL_BLEND_DST, &savedDestination);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    ofTexture& font = ofBitmapFontTexture();
+    if (!font.isAllocated()) allocateBitmapFont(font);
+    vertices.clear();
+    texCoords.clear();
+    for (const ofBitmapGlyphPlacement& glyph : ofLayoutBitmapString(text, x, y)) {
+        const auto left = static_cast<float>(glyph.cellLeft());
+        const auto top = static_cast<float>(glyph.cellTop());
+        const auto right = static_cast<float>(glyph.cellRight());
+        const auto bottom = static_cast<float>(glyph.cellBottom());
+        const auto texelLeft = static_cast<float>((glyph.character - ofBitmapFontFirstCharacter) * ofBitmapCellWidth);
+        const float texelRight = texelLeft + ofBitmapCellWidth;
+        vertices.insert(vertices.end(), {left, top, right, top, right, bottom, left, bottom});
+        texCoords.insert(texCoords.end(), {texelLeft, 0, texelRight, 0, texelRight, ofBitmapCellHeight, texelLeft,
+                                           ofBitmapCellHeight});
+    }
+    drawTexturedQuads(font.getTextureName());
+
+    // Blending stays on; the factors go back to what they were.
+    glBlendFunc(static_cast<GLenum>(savedSource), static_cast<GLenum>(savedDestination));
+}
+
+void ofGLRenderer::drawTexturedQuads(unsigned textureName) {
+    // Rectangle textures are addressed in texels, and nearest filtering with
+    // quads on whole pixels puts each texel centre on a pixel centre.
     glEnable(GL_TEXTURE_RECTANGLE);
     glBindTexture(GL_TEXTURE_RECTANGLE, textureName);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, 0, texels);
-    glVertexPointer(2, GL_FLOAT, 0, corners);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
+    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(vertices.size() / 2));
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glBindTexture(GL_TEXTURE_RECTANGLE, 0);
     glDisable(GL_TEXTURE_RECTANGLE);
 }
-
-void ofGLRenderer::drawString(const std::string&, float, float) {}

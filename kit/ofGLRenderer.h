@@ -38,10 +38,15 @@ public:
     void drawString(const std::string& text, float x, float y) override;
 
 private:
+    // Draws the quads in vertices (x, y pairs, four corners a quad) with the
+    // texture, at the texel coordinates in texCoords.
+    void drawTexturedQuads(unsigned textureName);
+
     ofColor background;
     ofFillFlag fill = OF_FILLED;
     std::vector<ofPoint> unitCircle;
     std::vector<float> vertices;
+    std::vector<float> texCoords;
     float viewportWidth = 0;
     float viewportHeight = 0;
 };

@@ -72,7 +72,12 @@ std::vector<ofPoint> ofMakeUnitCircle(int resolution) {
     const float step = static_cast<float>(2.0 * M_PI / resolution);
     float angle = 0.0f;
     for (int i = 0; i < resolution; ++i) {
-        points.push_back(ofPoint{std::cos(angle), std::sin(angle), 0.0f});
+        // Taken in double and rounded once, so that each coordinate is the
+        // float nearest the true value; the float functions miss it by one
+        // unit in the last place at some of these angles.
+        const double exactAngle = angle;
+        points.push_back(
+            ofPoint{static_cast<float>(std::cos(exactAngle)), static_cast<float>(std::sin(exactAngle)), 0.0f});
         angle += step;
     }
     points.push_back(points.front());

@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "ofBaseRenderer.h"
 #include "ofConstants.h"
 #include "ofStyle.h"
 #include "ofTypes.h"
-
-class ofBaseRenderer;
 
 // Makes renderer current: it sets up its defaults and receives the current style.
 void ofSetCurrentRenderer(ofPtr<ofBaseRenderer> renderer);

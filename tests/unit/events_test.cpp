@@ -2,7 +2,10 @@
 // order, what is stored, and the gate before the first frame.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,34 +78,35 @@ void showFirstFrame() {
 
 }  // namespace
 
+// Each runs in a fresh copy of this program and says by its exit status
+// whether the dispatcher behaved.
+int pointerEventsWaitForTheFirstFrame(RecordingApp& app) {
+    ofNotifyMouseMoved(10, 20);
+    ofNotifyMouseButton(2, 0, 30, 40);
+    ofNotifyMouseDragged(50, 60);
+    ofNotifyMouseButton(2, 1, 70, 80);
+    const bool dropped = app.calls.empty() && app.mouseX == 0 && app.mouseY == 0;
+    ofNotifyFrameShown();
+    // The press before the frame was not remembered: drags report button 0.
+    ofNotifyMouseDragged(5, 6);
+    const bool dragReportsNoButton = app.calls == std::vector<std::string>{"dragged 5 6 button 0 at 0,0"};
+    return dropped && dragReportsNoButton ? 0 : 1;
+}
+
+int keysAndResizesComeBeforeAnyFrame(RecordingApp& app) {
+    ofNotifyKeyPressed('a');
+    ofNotifyKeyReleased('a');
+    ofNotifyWindowResized(300, 200);
+    const std::vector<std::string> expected{"keyPressed 97", "keyReleased 97", "resized 300 200"};
+    return app.calls == expected && ofGetFrameNum() == 0 ? 0 : 1;
+}
+
 TEST_F(DispatchBeforeFirstFrame, PointerEventsAreDroppedAndNotRememberedUntilAFrameIsShown) {
-    EXPECT_EXIT(
-        {
-            ofNotifyMouseMoved(10, 20);
-            ofNotifyMouseButton(2, 0, 30, 40);
-            ofNotifyMouseDragged(50, 60);
-            ofNotifyMouseButton(2, 1, 70, 80);
-            const bool dropped = app->calls.empty() && app->mouseX == 0 && app->mouseY == 0;
-            ofNotifyFrameShown();
-            // The press before the frame was not remembered: drags report button 0.
-            ofNotifyMouseDragged(5, 6);
-            const bool dragReportsNoButton = app->calls.size() == 1 && app->calls[0] == "dragged 5 6 button 0 at 0,0";
-            std::exit(dropped && dragReportsNoButton ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(pointerEventsWaitForTheFirstFrame(*app)), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DispatchBeforeFirstFrame, KeysAndResizesAreDeliveredBeforeAnyFrame) {
-    EXPECT_EXIT(
-        {
-            ofNotifyKeyPressed('a');
-            ofNotifyKeyReleased('a');
-            ofNotifyWindowResized(300, 200);
-            const bool delivered = app->calls == std::vector<std::string>{"keyPressed 97", "keyReleased 97",
-                                                                          "resized 300 200"};
-            std::exit(delivered && ofGetFrameNum() == 0 ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(keysAndResizesComeBeforeAnyFrame(*app)), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Dispatch, PointerEventsCallTheApplicationFirstThenStoreThePosition) {
@@ -184,16 +188,16 @@ TEST(KeyCodes, SpecialKeysAreTheirGlutCodePlus256) {
     EXPECT_EQ(OF_KEY_ESC, 27);
 }
 
+int dataRootMovesToTheExecutablesFolder() {
+    if (chdir("/") != 0) return 2;
+    ofSetDataPathRoot("../../../data/");
+    char cwd[4096];
+    const std::string executable = ofGetExecutablePath();
+    const bool moved = getcwd(cwd, sizeof cwd) && executable == std::string(cwd) + "/unit_tests";
+    return moved && ofToDataPath("a.gif") == "../../../data/a.gif" ? 0 : 1;
+}
+
 TEST(DataRoot, SettingItMakesTheExecutablesFolderTheWorkingDirectory) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            ASSERT_EQ(chdir("/"), 0);
-            ofSetDataPathRoot("../../../data/");
-            char cwd[4096];
-            const std::string executable = ofGetExecutablePath();
-            const bool moved = getcwd(cwd, sizeof cwd) && executable == std::string(cwd) + "/unit_tests";
-            std::exit(moved && ofToDataPath("a.gif") == "../../../data/a.gif" ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(dataRootMovesToTheExecutablesFolder()), testing::ExitedWithCode(0), "");
 }

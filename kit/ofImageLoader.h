@@ -5,14 +5,13 @@
 
 #include "ofPixels.h"
 
-// Decodes the picture named fileName (resolved against the data folder) into
-// pixels: 1, 3 or 4 bytes per pixel, top row first, red before blue.
-// Returns false, leaving pixels as they were, if it does not load.
+// Decodes the picture named fileName (resolved with ofToDataPath) into
+// pixels: 1 byte of grey, 3 of red, green, blue or 4 of red, green, blue,
+// alpha per pixel, top row first, rows packed. The format is chosen by the
+// file's content, else by the name's extension. The decoder prints nothing.
+// Returns false, leaving pixels as they were, if it does not load; when
+// memory runs out it also logs why.
 bool ofLoadImage(ofPixels& pixels, std::string fileName);
 
-// Converts pixels to one byte per pixel of grey. Returns false, leaving
-// pixels as they were, if memory runs out.
-bool ofConvertToGrey(ofPixels& pixels);
-
-// Shuts the decoder down; called once, at exit.
+// Shuts the decoder down; called once, at exit. Nothing decodes after it.
 void ofCloseFreeImage();

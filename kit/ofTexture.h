@@ -1,11 +1,15 @@
 #pragma once
 // Textures: rectangle textures of exactly the picture's size, addressed in
 // texels. A texture name may be held by several ofTexture copies; the kit
-// counts its holders and deletes the name when the last one lets go.
+// counts its holders and destroys the name once, when the last one lets go.
 
 #include "ofPixels.h"
 
 enum ofTextureFormat { OF_TEXTURE_LUMINANCE, OF_TEXTURE_RGB, OF_TEXTURE_RGBA };
+
+// The format that holds a buffer of channels values per pixel: RGB for 3,
+// RGBA for 4, luminance for any other count.
+ofTextureFormat ofTextureFormatForChannels(int channels);
 
 // Where texture names live: OpenGL in the program, a recorder in tests.
 class ofBaseTextureStore {
@@ -19,22 +23,27 @@ public:
     virtual void destroy(unsigned name) = 0;
 };
 
-// Makes store the one textures use. Not owned: it must outlive every texture,
-// including those released while static objects are destroyed at exit.
+// Makes store the one textures use; null makes texture calls do nothing.
+// Not owned: it must outlive every texture, including those released while
+// static objects are destroyed at exit.
 void ofSetTextureStore(ofBaseTextureStore* store);
 
 class ofTexture {
 public:
     ofTexture() = default;
+    // Copies hold the same name.
     ofTexture(const ofTexture& other);
     ofTexture& operator=(const ofTexture& other);
     ~ofTexture();
 
-    // Releases the texture held before and creates a new one.
+    // Releases the name held before and creates a new texture. Without a
+    // store the texture is allocated but has no name.
     void allocate(int width, int height, ofTextureFormat format);
-    // Uploads the whole buffer; its size must be the texture's.
+    // Uploads the whole buffer. Does nothing unless the buffer has the
+    // texture's size and channel count.
     void loadData(const ofPixels& pixels);
-    // Draws the texture at natural size with its top-left corner at (x, y).
+    // Draws the texture at natural size with its top-left corner at (x, y)
+    // through the current renderer; a texture without texels draws nothing.
     void draw(float x, float y) const;
     // Releases the name and marks the texture unallocated.
     void clear();
@@ -43,6 +52,7 @@ public:
     unsigned getTextureName() const { return name; }
     int getWidth() const { return width; }
     int getHeight() const { return height; }
+    ofTextureFormat getFormat() const { return format; }
 
 private:
     unsigned name = 0;

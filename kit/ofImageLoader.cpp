@@ -27,6 +27,10 @@ using Bitmap = std::unique_ptr<FIBITMAP, BitmapUnloader>;
 
 void ignoreDecoderMessage(FREE_IMAGE_FORMAT, const char*) {}
 
+// FreeImage crashes when asked for a file's format once it has been shut
+// down, and the application's exit callback runs after that.
+bool decoderClosed = false;
+
 // Some of the format libraries under FreeImage (libtiff among them) write
 // warnings straight to standard error rather than through FreeImage's message
 // handler. While one of these lives, standard error goes nowhere.
@@ -201,8 +205,12 @@ Bitmap decode(const std::string& path) {
 }  // namespace
 
 bool ofLoadImage(ofPixels& pixels, std::string fileName) {
+    if (decoderClosed) return false;
     const Bitmap decoded = decode(ofToDataPath(fileName));
     return decoded && putBmpIntoPixels(decoded.get(), pixels);
 }
 
-void ofCloseFreeImage() { FreeImage_DeInitialise(); }
+void ofCloseFreeImage() {
+    FreeImage_DeInitialise();
+    decoderClosed = true;
+}

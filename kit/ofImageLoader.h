@@ -13,5 +13,5 @@
 // memory runs out it also logs why.
 bool ofLoadImage(ofPixels& pixels, std::string fileName);
 
-// Shuts the decoder down; called once, at exit. Nothing decodes after it.
+// Shuts the decoder down; called once, at exit. Loading fails after it.
 void ofCloseFreeImage();

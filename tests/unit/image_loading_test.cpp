@@ -316,3 +316,19 @@ TEST(ImageLoading, DeepAndPackedPicturesBecomeEightBitsPerChannel) {
         EXPECT_EQ(bytesOf(loaded(folder.save(picture, c.format, c.file))), c.expected);
     }
 }
+
+TEST(ImageDecoderShutDown, NothingDecodesAfterItAndTheLibrarysOwnShutDownFreesNothingTwice) {
+    TempFolder folder;
+    const Picture picture(colourPicture(2, 2, [](int, int) { return Rgb{1, 2, 3}; }));
+    const std::string file = folder.save(picture, FIF_PNG, "picture.png");
+    // In a child process: the decoder stays down for the rest of a process.
+    EXPECT_EXIT(
+        {
+            ofPixels pixels;
+            const bool before = ofLoadImage(pixels, file);
+            ofCloseFreeImage();
+            const bool after = ofLoadImage(pixels, file);
+            std::exit(before && !after ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}

@@ -110,12 +110,13 @@ TEST(Pixels, RunningOutOfMemoryLeavesTheBufferAsItWas) {
     pixels.getPixels()[1] = 42;
     unsigned char* buffer = pixels.getPixels();
     // Sizes whose product overflows, and negative sizes, never allocate.
-    EXPECT_FALSE(pixels.allocate(INT_MAX, INT_MAX, 4));
+    EXPECT_FALSE(pixels.allocate(INT_MAX, INT_MAX, INT_MAX));
     EXPECT_FALSE(pixels.allocate(-1, 1, 1));
     if (!underAddressSanitizer) {
-        // 2^50 bytes: more than the address space holds. The sanitizer's
-        // allocator reports such a request rather than failing it.
+        // More than the address space holds. The sanitizer's allocator
+        // reports such requests rather than failing them.
         EXPECT_FALSE(pixels.allocate(1 << 24, 1 << 24, 4));
+        EXPECT_FALSE(pixels.allocate(INT_MAX, INT_MAX, 4));
     }
     EXPECT_EQ(pixels.getPixels(), buffer);
     EXPECT_EQ(pixels.getWidth(), 2);

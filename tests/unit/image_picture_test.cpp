@@ -72,8 +72,7 @@ TEST_F(InDataLayout, AFailedLoadLogsOneLineAndLeavesAnEmptyGreyPicture) {
         LogCapture log;
         EXPECT_FALSE(image.loadImage("Quiravel.gif"));
         ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_EQ(log.lines()[0], (LoggedLine{OF_LOG_ERROR, "OF", std::string(ofMessages::imageLoadFailed) + "Quiravel.gif"}));
-        EXPECT_EQ(log.lines()[0].message, "Couldn't load image from Quiravel.gif");
+        EXPECT_EQ(log.lines()[0], (LoggedLine{OF_LOG_ERROR, ofMessages::logModule, std::string(ofMessages::imageLoadFailed) + "Quiravel.gif"}));
         EXPECT_EQ(store.calls().size(), callsBefore) << "no texture after a failed load";
         EXPECT_EQ(image.width, 0);
         EXPECT_EQ(image.height, 0);
@@ -103,7 +102,7 @@ TEST_F(InDataLayout, TheErrorNamesTheFileAsPassedNotAsResolved) {
     LogCapture log;
     EXPECT_FALSE(image.loadImage("sub/other.png"));
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].message, "Couldn't load image from sub/other.png");
+    EXPECT_EQ(log.lines()[0].message, std::string(ofMessages::imageLoadFailed) + "sub/other.png");
 }
 
 TEST_F(InDataLayout, TheErrorLineIsTheOnlyOutput) {
@@ -113,7 +112,8 @@ TEST_F(InDataLayout, TheErrorLineIsTheOnlyOutput) {
     image.loadImage("Quiravel.gif");
     image.setImageType(OF_IMAGE_GRAYSCALE);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "OF: OF_LOG_ERROR: Couldn't load image from Quiravel.gif\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string(ofMessages::logModule) + ": OF_LOG_ERROR: " + ofMessages::imageLoadFailed + "Quiravel.gif\n");
 }
 
 TEST_F(InDataLayout, ASuccessfulLoadPrintsNothing) {

@@ -78,6 +78,7 @@ void ofAppGlutWindow::display() {
     ofClear(ofGetCurrentRenderer().getBackgroundColor());
     ofSetupScreen();
     ofNotifyDraw();
+    ofGetCurrentRenderer().finishFrame();
     glutSwapBuffers();
     ofNotifyFrameShown();
 }

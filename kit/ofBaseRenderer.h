@@ -42,4 +42,8 @@ public:
     virtual void drawTexture(unsigned textureName, float x, float y, float width, float height) = 0;
     // Text in the bitmap font, in the current colour (see ofDrawBitmapString).
     virtual void drawString(const std::string& text, float x, float y) = 0;
+
+    // Called once per frame, after the application's draw and before the
+    // frame is shown: a renderer that holds drawing back must finish it here.
+    virtual void finishFrame() {}
 };

@@ -89,6 +89,11 @@ ofBaseTextureStore& ofGLTextureStore() {
     return *store;
 }
 
+ofGLRenderer::~ofGLRenderer() {
+    const GLuint name = discTexture;
+    if (name != 0) glDeleteTextures(1, &name);
+}
+
 void ofGLRenderer::setupGraphicDefaults() {
     glEnableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
@@ -96,7 +101,11 @@ void ofGLRenderer::setupGraphicDefaults() {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
-void ofGLRenderer::setColor(const ofColor& color) {
+void ofGLRenderer::setColor(const ofColor& newColor) {
+    if (newColor.r != color.r || newColor.g != color.g || newColor.b != color.b || newColor.a != color.a) {
+        drawHeldDiscs();
+        color = newColor;
+    }
     glColor4f(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
 }
 
@@ -107,6 +116,7 @@ void ofGLRenderer::setCircleResolution(int resolution) { unitCircle = ofMakeUnit
 void ofGLRenderer::setLineWidth(float width) { glLineWidth(width); }
 
 void ofGLRenderer::setBlendMode(ofBlendMode mode) {
+    drawHeldDiscs();
     if (mode == OF_BLENDMODE_DISABLED) {
         glDisable(GL_BLEND);
     } else {
@@ -124,6 +134,8 @@ void ofGLRenderer::setLineSmoothing(bool smooth) {
 }
 
 void ofGLRenderer::viewport(float x, float y, float width, float height) {
+    drawHeldDiscs();
+    screenInPixels = false;
     viewportWidth = width;
     viewportHeight = height;
     const float bottom = static_cast<float>(ofGetHeight()) - (y + height);
@@ -132,6 +144,16 @@ void ofGLRenderer::viewport(float x, float y, float width, float height) {
 }
 
 void ofGLRenderer::setupScreen() {
+    drawHeldDiscs();
+    // The mask needs whole pixels; any other viewport draws circles one by one.
+    const auto maskWidth = static_cast<int>(viewportWidth);
+    const auto maskHeight = static_cast<int>(viewportHeight);
+    screenInPixels = maskWidth > 0 && maskHeight > 0 && static_cast<float>(maskWidth) == viewportWidth &&
+                     static_cast<float>(maskHeight) == viewportHeight;
+    if (screenInPixels && (maskWidth != discMask.getWidth() || maskHeight != discMask.getHeight())) {
+        discMask.resize(maskWidth, maskHeight);
+    }
+
     // A flat mapping of the viewport: one unit a pixel, origin top left, y down.
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -140,12 +162,22 @@ void ofGLRenderer::setupScreen() {
     glLoadIdentity();
 }
 
-void ofGLRenderer::clear(const ofColor& color) {
-    glClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+void ofGLRenderer::clear(const ofColor& clearColor) {
+    drawHeldDiscs();
+    glClearColor(clearColor.r / 255.0f, clearColor.g / 255.0f, clearColor.b / 255.0f, clearColor.a / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void ofGLRenderer::drawCircle(float x, float y, float z, float radius) {
+    // Held back only where the mask can stand in for the fan exactly: filled,
+    // opaque (both blend modes then write the colour unchanged, so overlaps
+    // look the same), in the plane z = 0 and drawing coordinates in pixels.
+    if (fill == OF_FILLED && color.a == 255 && z == 0.0f && screenInPixels) {
+        discPoints.clear();
+        for (const ofPoint& unit : unitCircle) discPoints.push_back(ofCirclePoint(unit, x, y, radius));
+        if (discMask.addFan(discPoints.data(), discPoints.size())) return;
+    }
+    drawHeldDiscs();
     vertices.clear();
     for (const ofPoint& unit : unitCircle) {
         const ofPoint p = ofCirclePoint(unit, x, y, radius);
@@ -156,18 +188,21 @@ void ofGLRenderer::drawCircle(float x, float y, float z, float radius) {
 }
 
 void ofGLRenderer::drawRectangle(float x, float y, float z, float width, float height) {
+    drawHeldDiscs();
     const float corners[] = {x, y, z, x + width, y, z, x + width, y + height, z, x, y + height, z};
     glVertexPointer(3, GL_FLOAT, 0, corners);
     glDrawArrays(fill == OF_FILLED ? GL_TRIANGLE_FAN : GL_LINE_LOOP, 0, 4);
 }
 
 void ofGLRenderer::drawTexture(unsigned textureName, float x, float y, float width, float height) {
+    drawHeldDiscs();
     vertices.assign({x, y, x + width, y, x + width, y + height, x, y + height});
     texCoords.assign({0, 0, width, 0, width, height, 0, height});
     drawTexturedQuads(textureName);
 }
 
 void ofGLRenderer::drawString(const std::string& text, float x, float y) {
+    drawHeldDiscs();
     GLint savedSource = GL_ONE;
     GLint savedDestination = GL_ZERO;
     glGetIntegerv(GL_BLEND_SRC, &savedSource);
@@ -208,4 +243,50 @@ void ofGLRenderer::drawTexturedQuads(unsigned textureName) {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glBindTexture(GL_TEXTURE_RECTANGLE, 0);
     glDisable(GL_TEXTURE_RECTANGLE);
+}
+
+void ofGLRenderer::drawHeldDiscs() {
+    const ofPixelRect area = discMask.getTouched();
+    if (area.isEmpty()) return;
+
+    const int width = discMask.getWidth();
+    const int height = discMask.getHeight();
+    if (discTexture == 0 || discTextureWidth != width || discTextureHeight != height) {
+        GLuint name = discTexture;
+        if (name == 0) glGenTextures(1, &name);
+        discTexture = name;
+        glBindTexture(GL_TEXTURE_RECTANGLE, name);
+        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_ALPHA8, width, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, nullptr);
+        discTextureWidth = width;
+        discTextureHeight = height;
+    }
+
+    // Only the rectangle that the circles touched goes up.
+    glBindTexture(GL_TEXTURE_RECTANGLE, discTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
+    glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0, GL_ALPHA,
+                    GL_UNSIGNED_BYTE, discMask.getData() + static_cast<size_t>(area.y0) * width + area.x0);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+
+    // One quad over that rectangle in the current colour; the alpha test
+    // keeps exactly the covered pixels (the texture's alpha times the
+    // colour's, which is 1).
+    const auto left = static_cast<float>(area.x0);
+    const auto top = static_cast<float>(area.y0);
+    const auto right = static_cast<float>(area.x1);
+    const auto bottom = static_cast<float>(area.y1);
+    vertices.assign({left, top, right, top, right, bottom, left, bottom});
+    texCoords = vertices;
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glEnable(GL_ALPHA_TEST);
+    drawTexturedQuads(discTexture);
+    glDisable(GL_ALPHA_TEST);
+
+    discMask.clear();
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -181,11 +182,7 @@ TEST(ExtensionLoaderTest, FailureIsReportedOnceAndTheProgramRunsOn) {
     Launch launch;
     launch.executable = magnifier;
     launch.workingDirectory = temp.path();
-    launch.setEnvironment["LD_PRELOAD"] = std::string(TEST_SUPPORT_LIBS_DIR) + "/libglew_fail_shim.so";
-    // A sanitizer runtime insists on coming first among the libraries.
-    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-    launch.setEnvironment["ASAN_OPTIONS"] =
-        std::string(sanitizerOptions ? sanitizerOptions : "") + ":verify_asan_link_order=0";
+    preloadLibrary(launch, fs::path(TEST_SUPPORT_LIBS_DIR) / "libglew_fail_shim.so");
     Program app = x.launch(launch);
     AppWindow window = x.waitForWindow(app);
     ASSERT_TRUE(window.waitForPixel(window.width() - 1, window.height() - 1, backgroundGrey));
@@ -205,48 +202,63 @@ std::vector<std::string> linesOf(const fs::path& file) {
     return lines;
 }
 
-bool isInputCallback(const std::string& name) {
-    return name.rfind("mouse", 0) == 0 || name.rfind("key", 0) == 0;
-}
+bool isPointerCallback(const std::string& name) { return name.rfind("mouse", 0) == 0; }
 
-TEST(CallbackOrderTest, SetupAndOneUpdateComeFirstAndPointerMovesBeforeTheFirstFrameAreLost) {
+// The program is held before its main loop (a preloaded glutMainLoop waits
+// for a file), so what it noted by then ran before the loop, and pointer input
+// sent then is handled before the first frame.
+TEST(CallbackOrderTest, SetupAndOneUpdateRunBeforeTheLoopAndEarlyPointerInputIsLost) {
     XSession x;
     TempDir temp;
     const fs::path orderLog = temp.path() / "order.log";
+    const fs::path release = temp.path() / "release";
     Launch launch;
     launch.executable = fs::path(TEST_APPS_DIR) / "order_app/bin/order_app";
     launch.workingDirectory = temp.path();
     launch.setEnvironment["ORDER_LOG"] = orderLog.string();
+    launch.setEnvironment["HOLD_MAIN_LOOP_UNTIL"] = release.string();
+    preloadLibrary(launch, fs::path(TEST_SUPPORT_LIBS_DIR) / "libmain_loop_hold_shim.so");
     Program app = x.launch(launch);
     AppWindow window = x.waitForWindow(app);
 
-    // Move the pointer about over the window from the moment it is mapped
-    // until the first frame shows.
-    for (int step = 0; window.pixel(1023, 767) != backgroundGrey; ++step) {
-        ASSERT_LT(step, 2000) << "no first frame; the program " << app.describeEnd();
-        window.movePointer(300 + step % 2 * 200, 300);
+    const std::vector<std::string> beforeTheLoop{"setup", "update"};
+    for (int step = 0; linesOf(orderLog) != beforeTheLoop; ++step) {
+        ASSERT_LT(step, 2000) << "noted before the loop: " << ::testing::PrintToString(linesOf(orderLog));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    window.movePointer(300, 300);
+    window.pressButton(1);
+    window.movePointer(350, 320);
+    window.releaseButton(1);
+    window.movePointer(400, 340);
+    ASSERT_EQ(linesOf(orderLog), beforeTheLoop) << "the program was not held before its main loop";
+    std::ofstream{release};
+    ASSERT_TRUE(window.waitForPixel(1023, 767, backgroundGrey)) << app.describeEnd();
+
     // Once a frame has been shown, moves do arrive.
-    const auto movedAfterFirstFrame = [&] {
+    const auto moveArrived = [&] {
         const std::vector<std::string> notes = linesOf(orderLog);
         return std::find(notes.begin(), notes.end(), "mouseMoved") != notes.end();
     };
-    for (int step = 0; !movedAfterFirstFrame(); ++step) {
+    for (int step = 0; !moveArrived(); ++step) {
         ASSERT_LT(step, 2000) << "no pointer move reached the application";
-        window.movePointer(400 + step % 2 * 10, 400);
+        window.movePointer(500 + step % 2 * 10, 400);
     }
     window.tapKey(XK_Escape);
     ASSERT_TRUE(app.waitForExit()) << app.describeEnd();
 
     const std::vector<std::string> notes = linesOf(orderLog);
-    ASSERT_GE(notes.size(), 3u);
-    EXPECT_EQ(notes[0], "setup");
-    EXPECT_EQ(notes[1], "update");
-    EXPECT_EQ(std::count(notes.begin(), notes.end(), "setup"), 1);
     const auto firstDraw = std::find(notes.begin(), notes.end(), "draw");
     ASSERT_NE(firstDraw, notes.end());
-    const auto firstInput = std::find_if(notes.begin(), notes.end(), isInputCallback);
-    EXPECT_GT(firstInput, firstDraw) << "a pointer or key callback came before the first draw";
+    // Between the first update and the first draw only a reshape may come.
+    for (auto note = notes.begin() + 2; note != firstDraw; ++note) EXPECT_EQ(*note, "windowResized");
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), "setup"), 1);
+    // Only the moves sent after the first frame arrived: no press, release or
+    // drag, and no move before the first draw.
+    EXPECT_EQ(std::find_if(notes.begin(), firstDraw, isPointerCallback), firstDraw);
+    for (const char* name : {"mousePressed", "mouseReleased", "mouseDragged"}) {
+        EXPECT_EQ(std::count(notes.begin(), notes.end(), name), 0) << name;
+    }
 }
 
 // ---- No X display.

@@ -159,6 +159,13 @@ TempDir::~TempDir() {
     fs::remove_all(root, ignored);
 }
 
+void preloadLibrary(Launch& launch, const fs::path& library) {
+    launch.setEnvironment["LD_PRELOAD"] = library.string();
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    launch.setEnvironment["ASAN_OPTIONS"] =
+        std::string(sanitizerOptions ? sanitizerOptions : "") + ":verify_asan_link_order=0";
+}
+
 // ---- Program
 
 Program::Program(pid_t processId, fs::path outputDir) : processId(processId), outputDir(std::move(outputDir)) {}
@@ -354,6 +361,16 @@ Snapshot AppWindow::snapshot() const {
             return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") is " << seen << ", not "
                                                  << colour << ", after " << timeout.count() << " ms";
         }
+        std::this_thread::sleep_for(pollInterval);
+    }
+}
+
+::testing::AssertionResult AppWindow::waitForSnapshot(
+    const std::function<::testing::AssertionResult(const Snapshot&)>& check, milliseconds timeout) const {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        ::testing::AssertionResult result = check(snapshot());
+        if (result || Clock::now() >= deadline) return result;
         std::this_thread::sleep_for(pollInterval);
     }
 }

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -57,6 +58,10 @@ struct Launch {
     std::map<std::string, std::string> setEnvironment;
     std::vector<std::string> unsetEnvironment;
 };
+
+// Preloads library into the program. Also lets a sanitizer runtime start
+// when it is not the first library loaded, as it then is not.
+void preloadLibrary(Launch& launch, const std::filesystem::path& library);
 
 // A started program; its standard output and error go to files of its own.
 // Destruction ends its process group (SIGTERM, then SIGKILL) and reaps it.
@@ -136,6 +141,10 @@ public:
     Snapshot snapshot() const;
     // Succeeds once pixel (x, y) has the colour, within the timeout.
     ::testing::AssertionResult waitForPixel(int x, int y, Rgb colour, milliseconds timeout = defaultTimeout) const;
+    // Succeeds once a snapshot passes check, within the timeout; else fails
+    // with what check said of the last one.
+    ::testing::AssertionResult waitForSnapshot(const std::function<::testing::AssertionResult(const Snapshot&)>& check,
+                                               milliseconds timeout = defaultTimeout) const;
 
     // Input through XTest, at window coordinates. The window must be on the
     // screen where these land (AppWindow's placement sees to that).

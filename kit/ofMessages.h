@@ -10,6 +10,5 @@ inline constexpr char executablePathTooLong[] = "buffer too small; need size %u\
 inline constexpr char imageLoadFailed[] = "Couldn't load image from ";
 inline constexpr char appTerminating[] = "OF app is being terminated!";
 inline constexpr char pixelsFromBitmapFailed[] = "ofImage::putBmpIntoPixels() unable to set ofPixels from FIBITMAP ";
-inline constexpr char bitmapFromPixelsFailed[] = "ofImage::getBmpFromPixels() unable to get FIBITMAP from ofPixels ";
 
 }  // namespace ofMessages

@@ -246,10 +246,9 @@ TEST_F(MagnifierInput, ArrowKeysChangeThePitchAndDownStopsAtTwo) {
         {std::vector<unsigned long>(8, XK_Down), 2},
         // At 2 the down arrow changes nothing: one up then gives 3.
         {{XK_Down, XK_Up}, 3},
-        // Keys whose codes neighbour or mirror the arrows' change nothing:
-        // e and g (101, 103: the arrows' codes less 256), plus and minus,
-        // left and right.
-        {{XK_e, XK_g, XK_KP_Add, XK_minus, XK_Left, XK_Right, XK_Up}, 4},
+        // Keys whose codes neighbour or mirror the arrows' change nothing (e
+        // and g: the arrows' codes less 256), and they do not end the program.
+        {{XK_e, XK_g, XK_KP_Add, XK_minus, XK_Left, XK_Right, XK_F1, XK_space, XK_Up}, 4},
         {{XK_Down}, 3},
     };
     for (const Step& step : steps) {

@@ -160,7 +160,8 @@ TempDir::~TempDir() {
 }
 
 void preloadLibrary(Launch& launch, const fs::path& library) {
-    launch.setEnvironment["LD_PRELOAD"] = library.string();
+    std::string& preload = launch.setEnvironment["LD_PRELOAD"];
+    preload += (preload.empty() ? "" : ":") + library.string();
     const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
     launch.setEnvironment["ASAN_OPTIONS"] =
         std::string(sanitizerOptions ? sanitizerOptions : "") + ":verify_asan_link_order=0";
@@ -184,7 +185,16 @@ Program::~Program() {
     }
 }
 
-Program Program::start(const Launch& launch) { return spawn(launch, -1); }
+Program Program::start(const Launch& launch) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Built beside the test executable (see keep_libraries_shim.c).
+    Launch keepingLibraries = launch;
+    preloadLibrary(keepingLibraries, fs::read_symlink("/proc/self/exe").parent_path() / "libkeep_libraries_shim.so");
+    return spawn(keepingLibraries, -1);
+#else
+    return spawn(launch, -1);
+#endif
+}
 
 Program Program::spawn(const Launch& launch, int passedFd) {
     // Everything the child needs is prepared before fork: after it, only

@@ -59,7 +59,7 @@ struct Launch {
     std::vector<std::string> unsetEnvironment;
 };
 
-// Preloads library into the program. Also lets a sanitizer runtime start
+// Preloads library into the program, after any preloaded before. Also lets a sanitizer runtime start
 // when it is not the first library loaded, as it then is not.
 void preloadLibrary(Launch& launch, const std::filesystem::path& library);
 
@@ -67,6 +67,8 @@ void preloadLibrary(Launch& launch, const std::filesystem::path& library);
 // Destruction ends its process group (SIGTERM, then SIGKILL) and reaps it.
 class Program {
 public:
+    // In a sanitizer build the program also gets keep_libraries_shim.c
+    // preloaded, for its leak check.
     static Program start(const Launch& launch);
 
     Program(Program&& other) noexcept;

@@ -1,7 +1,6 @@
 // A program on the kit that notes each step of its shut-down, in order, to
 // the file named by SHUTDOWN_LOG. Written with write(2) so that notes taken
 // while static objects are destroyed still land.
-#include <FreeImage.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "ofGLRenderer.h"
+#include "ofImageLoader.h"
 #include "ofMain.h"
 
 namespace {
@@ -52,9 +52,12 @@ public:
         ofDrawBitmapString("shutting down", 20, 748);
     }
     void exit() override {
+        // The same picture loads no more once the decoder has been shut down.
+        ofPixels probe;
+        const bool decoderOpen = ofLoadImage(probe, "Quiravel.gif");
         note("exit: picture " + std::to_string(image.width) + "x" + std::to_string(image.height) + ", texture " +
-             (image.getTextureReference().isAllocated() ? "allocated" : "gone") + ", decoder formats " +
-             std::to_string(FreeImage_GetFIFCount()));
+             (image.getTextureReference().isAllocated() ? "allocated" : "gone") + ", decoder " +
+             (decoderOpen ? "open" : "closed"));
     }
     ~ShutdownApp() override { note("application destroyed"); }
 

@@ -219,7 +219,8 @@ TEST_F(MagnifierInput, ADragOutOfTheWindowStoresThePositionOutside) {
     for (const auto& [targetX, targetY] : targets) {
         SCOPED_TRACE("dragged to " + std::to_string(targetX) + "," + std::to_string(targetY));
         window.movePointer(100, 100);
-        ASSERT_TRUE(window.waitForSnapshot([&](const Snapshot& pixels) { return layout.redSquareAt(pixels, 100, 100); }));
+        ASSERT_TRUE(
+            window.waitForSnapshot([&](const Snapshot& pixels) { return layout.redSquareAt(pixels, 100, 100); }));
         window.pressButton(leftButton);
         window.movePointer(targetX, targetY);
         EXPECT_TRUE(window.waitForSnapshot([&](const Snapshot& pixels) { return layout.noDiscs(pixels); }));
@@ -232,7 +233,8 @@ TEST_F(MagnifierInput, ADragOutOfTheWindowStoresThePositionOutside) {
 TEST_F(MagnifierInput, ArrowKeysChangeThePitchAndDownStopsAtTwo) {
     const auto [blockX, blockY] = layout.darkBlock(window.snapshot());
     window.movePointer(blockX, blockY);
-    ASSERT_TRUE(window.waitForSnapshot([&](const Snapshot& pixels) { return layout.darkGridAtZoom(pixels, startingZoom); }));
+    ASSERT_TRUE(window.waitForSnapshot(
+        [&](const Snapshot& pixels) { return layout.darkGridAtZoom(pixels, startingZoom); }));
 
     struct Step {
         std::vector<unsigned long> keys;
@@ -254,7 +256,8 @@ TEST_F(MagnifierInput, ArrowKeysChangeThePitchAndDownStopsAtTwo) {
     for (const Step& step : steps) {
         SCOPED_TRACE("expecting zoom " + std::to_string(step.zoom));
         for (unsigned long key : step.keys) window.tapKey(key);
-        EXPECT_TRUE(window.waitForSnapshot([&](const Snapshot& pixels) { return layout.darkGridAtZoom(pixels, step.zoom); }));
+        EXPECT_TRUE(window.waitForSnapshot(
+            [&](const Snapshot& pixels) { return layout.darkGridAtZoom(pixels, step.zoom); }));
     }
     EXPECT_FALSE(app.waitForExit(milliseconds(0))) << "the program " << app.describeEnd();
 }

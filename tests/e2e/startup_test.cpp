@@ -4,7 +4,6 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -188,7 +187,8 @@ TEST(ExtensionLoaderTest, FailureIsReportedOnceAndTheProgramRunsOn) {
     ASSERT_TRUE(window.waitForPixel(window.width() - 1, window.height() - 1, backgroundGrey));
 
     const char* loaderText = reinterpret_cast<const char*>(glewGetErrorString(GLEW_ERROR_NO_GL_VERSION));
-    EXPECT_EQ(app.standardError(), logLine(OF_LOG_ERROR, ofFormatString(ofMessages::extensionLoaderFailed, loaderText)));
+    EXPECT_EQ(app.standardError(),
+              logLine(OF_LOG_ERROR, ofFormatString(ofMessages::extensionLoaderFailed, loaderText)));
     EXPECT_EQ(app.standardOutput(), "");
     EXPECT_EQ(quietCornerStrayPixels(window), 0);
 }

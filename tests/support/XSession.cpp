@@ -32,8 +32,6 @@ constexpr milliseconds pollInterval{5};
 // How long a program gets to end after SIGTERM before it is killed.
 constexpr milliseconds terminationGrace{2000};
 
-std::runtime_error failure(const std::string& what) { return std::runtime_error(what); }
-
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
@@ -43,7 +41,7 @@ std::string readFile(const fs::path& file) {
 
 fs::path makeTempDir(const char* purpose) {
     std::string pattern = (fs::temp_directory_path() / (std::string("xharness-") + purpose + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) throw failure("mkdtemp " + pattern + ": " + std::strerror(errno));
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp " + pattern + ": " + std::strerror(errno));
     return fs::canonical(pattern);
 }
 
@@ -57,7 +55,7 @@ fs::path resolveExecutable(const fs::path& executable) {
         const fs::path candidate = fs::path(folder.empty() ? "." : folder) / executable;
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
     }
-    throw failure("not found in PATH: " + executable.string());
+    throw std::runtime_error("not found in PATH: " + executable.string());
 }
 
 std::vector<std::string> environmentFor(const Launch& launch) {
@@ -211,11 +209,13 @@ Program Program::spawn(const Launch& launch, int passedFd) {
     const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int output = open((outputDir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int error = open((outputDir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (input < 0 || output < 0 || error < 0) throw failure("cannot open the output files in " + outputDir.string());
+    if (input < 0 || output < 0 || error < 0) {
+        throw std::runtime_error("cannot open the output files in " + outputDir.string());
+    }
 
     const pid_t parent = getpid();
     const pid_t child = fork();
-    if (child < 0) throw failure(std::string("fork: ") + std::strerror(errno));
+    if (child < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
     if (child == 0) {
         setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -262,7 +262,7 @@ bool Program::waitForExit(milliseconds timeout) {
             waitStatus = status;
             return true;
         }
-        if (reaped < 0 && errno != EINTR) throw failure(std::string("waitpid: ") + std::strerror(errno));
+        if (reaped < 0 && errno != EINTR) throw std::runtime_error(std::string("waitpid: ") + std::strerror(errno));
         if (Clock::now() >= deadline) return false;
         std::this_thread::sleep_for(pollInterval);
     }
@@ -305,7 +305,7 @@ Snapshot::Snapshot(int width, int height, std::vector<Rgb> pixels)
 
 Rgb Snapshot::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= columns || y >= rows) {
-        throw failure("pixel (" + std::to_string(x) + "," + std::to_string(y) + ") lies outside the " +
+        throw std::runtime_error("pixel (" + std::to_string(x) + "," + std::to_string(y) + ") lies outside the " +
                       std::to_string(columns) + "x" + std::to_string(rows) + " snapshot");
     }
     return pixels[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)];
@@ -340,7 +340,7 @@ std::string AppWindow::title() const {
 Rgb AppWindow::pixel(int x, int y) const {
     XImage* image = XGetImage(session.connection->display, window, x, y, 1, 1, AllPlanes, ZPixmap);
     session.checkErrors("reading a pixel of the window");
-    if (!image) throw failure("XGetImage returned no image");
+    if (!image) throw std::runtime_error("XGetImage returned no image");
     const Rgb colour = colourOf(image, 0, 0);
     XDestroyImage(image);
     return colour;
@@ -352,7 +352,7 @@ Snapshot AppWindow::snapshot() const {
     XImage* image = XGetImage(session.connection->display, window, 0, 0, static_cast<unsigned>(columns),
                               static_cast<unsigned>(rows), AllPlanes, ZPixmap);
     session.checkErrors("reading the window's pixels");
-    if (!image) throw failure("XGetImage returned no image");
+    if (!image) throw std::runtime_error("XGetImage returned no image");
     std::vector<Rgb> pixels;
     pixels.reserve(static_cast<size_t>(columns) * static_cast<size_t>(rows));
     for (int y = 0; y < rows; ++y) {
@@ -409,7 +409,7 @@ namespace {
 
 KeyCode keycodeOf(Display* display, unsigned long keysym) {
     const KeyCode code = XKeysymToKeycode(display, keysym);
-    if (code == 0) throw failure("the server's keymap has no key for keysym " + std::to_string(keysym));
+    if (code == 0) throw std::runtime_error("the server's keymap has no key for keysym " + std::to_string(keysym));
     return code;
 }
 
@@ -449,7 +449,7 @@ XSession::XSession() : connection(std::make_unique<Connection>()) {
     XSetErrorHandler(recordError);
 
     int displayPipe[2];
-    if (pipe2(displayPipe, O_CLOEXEC) != 0) throw failure(std::string("pipe: ") + std::strerror(errno));
+    if (pipe2(displayPipe, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
     Launch xvfb;
     xvfb.executable = "Xvfb";
     // -displayfd: the server picks a free display number and writes it to
@@ -477,8 +477,9 @@ XSession::XSession() : connection(std::make_unique<Connection>()) {
         const ssize_t got = ready > 0 ? read(displayPipe[0], chunk, sizeof chunk) : 0;
         if (got <= 0) {
             close(displayPipe[0]);
-            throw failure("Xvfb gave no display number (" + std::string(ready > 0 ? "it closed the pipe" : "timed out") +
-                          "); its output: " + server->standardError());
+            const std::string why = ready > 0 ? "it closed the pipe" : "timed out";
+            throw std::runtime_error("Xvfb gave no display number (" + why + "); its output: " +
+                                     server->standardError());
         }
         number.append(chunk, static_cast<size_t>(got));
     }
@@ -487,7 +488,7 @@ XSession::XSession() : connection(std::make_unique<Connection>()) {
     name = ":" + number;
 
     while (!(connection->display = XOpenDisplay(name.c_str()))) {
-        if (Clock::now() >= deadline) throw failure("cannot connect to Xvfb on " + name);
+        if (Clock::now() >= deadline) throw std::runtime_error("cannot connect to Xvfb on " + name);
         std::this_thread::sleep_for(pollInterval);
     }
     int eventBase = 0;
@@ -495,7 +496,7 @@ XSession::XSession() : connection(std::make_unique<Connection>()) {
     int major = 0;
     int minor = 0;
     if (!XTestQueryExtension(connection->display, &eventBase, &errorBase, &major, &minor)) {
-        throw failure("Xvfb on " + name + " has no XTEST extension");
+        throw std::runtime_error("Xvfb on " + name + " has no XTEST extension");
     }
 }
 
@@ -514,7 +515,7 @@ void XSession::checkErrors(const char* what) const {
     XGetErrorText(display, pendingErrorCode, text, sizeof text);
     const int request = pendingRequestCode;
     pendingErrorCode = 0;
-    throw failure(std::string(what) + ": X error " + text + " (request " + std::to_string(request) + ")");
+    throw std::runtime_error(std::string(what) + ": X error " + text + " (request " + std::to_string(request) + ")");
 }
 
 AppWindow XSession::waitForWindow(Program& program, milliseconds timeout) {
@@ -540,7 +541,9 @@ AppWindow XSession::waitForWindow(Program& program, milliseconds timeout) {
         XSync(display, False);
         pendingErrorCode = 0;
 
-        if (mapped.size() > 1) throw failure(std::to_string(mapped.size()) + " top-level windows are mapped, not one");
+        if (mapped.size() > 1) {
+            throw std::runtime_error(std::to_string(mapped.size()) + " top-level windows are mapped, not one");
+        }
         if (mapped.size() == 1) {
             XMoveWindow(display, mapped.front(), placementX, placementY);
             XSetInputFocus(display, mapped.front(), RevertToPointerRoot, CurrentTime);
@@ -548,8 +551,9 @@ AppWindow XSession::waitForWindow(Program& program, milliseconds timeout) {
             return AppWindow(*this, mapped.front());
         }
         if (Clock::now() >= deadline || program.waitForExit(milliseconds(0))) {
-            throw failure("no window appeared within " + std::to_string(timeout.count()) + " ms; the program " +
-                          program.describeEnd() + "; its standard error: \"" + program.standardError() + "\"");
+            throw std::runtime_error("no window appeared within " + std::to_string(timeout.count()) +
+                                     " ms; the program " + program.describeEnd() + "; its standard error: \"" +
+                                     program.standardError() + "\"");
         }
         std::this_thread::sleep_for(pollInterval);
     }

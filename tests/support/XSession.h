@@ -132,7 +132,6 @@ class AppWindow {
 public:
     AppWindow(XSession& session, WindowId window);
 
-    WindowId id() const { return window; }
     // The window's size (not counting a border).
     int width() const;
     int height() const;
@@ -181,8 +180,6 @@ public:
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
-
-    const std::string& displayName() const { return name; }
 
     // Starts a program with DISPLAY naming this server (unless the launch
     // unsets it).

@@ -20,15 +20,6 @@ void retain(unsigned name) {
     if (name != 0) ++holderCounts()[name];
 }
 
-int channelsOf(ofTextureFormat format) {
-    switch (format) {
-        case OF_TEXTURE_RGB: return 3;
-        case OF_TEXTURE_RGBA: return 4;
-        case OF_TEXTURE_LUMINANCE: break;
-    }
-    return 1;
-}
-
 void release(unsigned name) {
     if (name == 0) return;
     auto found = holderCounts().find(name);
@@ -45,6 +36,15 @@ ofTextureFormat ofTextureFormatForChannels(int channels) {
         case 4: return OF_TEXTURE_RGBA;
         default: return OF_TEXTURE_LUMINANCE;
     }
+}
+
+int ofTextureChannels(ofTextureFormat format) {
+    switch (format) {
+        case OF_TEXTURE_RGB: return 3;
+        case OF_TEXTURE_RGBA: return 4;
+        case OF_TEXTURE_LUMINANCE: break;
+    }
+    return 1;
 }
 
 void ofSetTextureStore(ofBaseTextureStore* store) { currentStore = store; }
@@ -80,7 +80,7 @@ void ofTexture::allocate(int newWidth, int newHeight, ofTextureFormat newFormat)
 void ofTexture::loadData(const ofPixels& pixels) {
     if (name == 0 || currentStore == nullptr) return;
     if (!pixels.isAllocated() || pixels.getWidth() != width || pixels.getHeight() != height ||
-        pixels.getNumChannels() != channelsOf(format)) {
+        pixels.getNumChannels() != ofTextureChannels(format)) {
         return;
     }
     currentStore->upload(name, width, height, format, pixels.getPixels());

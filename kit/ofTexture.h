@@ -10,6 +10,8 @@ enum ofTextureFormat { OF_TEXTURE_LUMINANCE, OF_TEXTURE_RGB, OF_TEXTURE_RGBA };
 // The format that holds a buffer of channels values per pixel: RGB for 3,
 // RGBA for 4, luminance for any other count.
 ofTextureFormat ofTextureFormatForChannels(int channels);
+// The bytes per texel of format: 1, 3 or 4.
+int ofTextureChannels(ofTextureFormat format);
 
 // Where texture names live: OpenGL in the program, a recorder in tests.
 class ofBaseTextureStore {

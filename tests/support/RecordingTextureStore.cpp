@@ -4,15 +4,6 @@
 
 namespace {
 
-int channelsOf(ofTextureFormat format) {
-    switch (format) {
-        case OF_TEXTURE_RGB: return 3;
-        case OF_TEXTURE_RGBA: return 4;
-        case OF_TEXTURE_LUMINANCE: break;
-    }
-    return 1;
-}
-
 const char* nameOf(ofTextureFormat format) {
     switch (format) {
         case OF_TEXTURE_RGB: return "rgb";
@@ -45,7 +36,7 @@ void RecordingTextureStore::upload(unsigned name, int width, int height, ofTextu
     EXPECT_EQ(texture.width, width);
     EXPECT_EQ(texture.height, height);
     EXPECT_EQ(texture.format, format);
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height) * channelsOf(format);
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height) * ofTextureChannels(format);
     texture.texels.assign(data, data + count);
 }
 

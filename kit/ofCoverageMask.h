@@ -58,15 +58,13 @@ private:
         int64_t left, right;
     };
 
-    void addConvex(const Point* polygon, size_t count);
-    void writeSpan(int row, int64_t left, int64_t right);
+    void addConvex(const Point* polygon, size_t count, bool reversed);
 
     int width = 0;
     int height = 0;
     std::vector<unsigned char> data;
     ofPixelRect touched;
     // Scratch space, kept to avoid allocating for every fan.
-    std::vector<Point> snapped;
     std::vector<Point> outline;
     std::vector<Span> spans;
 };

@@ -116,23 +116,28 @@ std::optional<std::string> readTextProperty(Display* display, Window window, Ato
     return text;
 }
 
-int shiftOf(unsigned long mask) {
-    int shift = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        ++shift;
+// The colours of an image as the server sends them, which must be what a
+// depth-24 TrueColor screen gives: 32 bits a pixel, 0xRRGGBB. Frees the image.
+std::vector<Rgb> takeColours(XImage* image) {
+    if (image->bits_per_pixel != 32 || image->red_mask != 0xff0000 || image->green_mask != 0xff00 ||
+        image->blue_mask != 0xff) {
+        XDestroyImage(image);
+        throw std::runtime_error("the window's pixels are not 32-bit 0xRRGGBB");
     }
-    return shift;
-}
-
-Rgb colourOf(XImage* image, int x, int y) {
-    const unsigned long value = XGetPixel(image, x, y);
-    auto channel = [value](unsigned long mask) {
-        const unsigned long bits = (value & mask) >> shiftOf(mask);
-        const unsigned long top = mask >> shiftOf(mask);
-        return static_cast<int>(top == 255 ? bits : bits * 255 / top);
-    };
-    return Rgb{channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask)};
+    const bool mostSignificantFirst = image->byte_order == MSBFirst;
+    std::vector<Rgb> colours;
+    colours.reserve(static_cast<size_t>(image->width) * static_cast<size_t>(image->height));
+    for (int y = 0; y < image->height; ++y) {
+        const auto* row = reinterpret_cast<const unsigned char*>(image->data) +
+                          static_cast<ptrdiff_t>(y) * image->bytes_per_line;
+        for (int x = 0; x < image->width; ++x) {
+            const unsigned char* pixel = row + 4 * x;
+            colours.push_back(mostSignificantFirst ? Rgb{pixel[1], pixel[2], pixel[3]}
+                                                   : Rgb{pixel[2], pixel[1], pixel[0]});
+        }
+    }
+    XDestroyImage(image);
+    return colours;
 }
 
 }  // namespace
@@ -341,9 +346,7 @@ Rgb AppWindow::pixel(int x, int y) const {
     XImage* image = XGetImage(session.connection->display, window, x, y, 1, 1, AllPlanes, ZPixmap);
     session.checkErrors("reading a pixel of the window");
     if (!image) throw std::runtime_error("XGetImage returned no image");
-    const Rgb colour = colourOf(image, 0, 0);
-    XDestroyImage(image);
-    return colour;
+    return takeColours(image).front();
 }
 
 Snapshot AppWindow::snapshot() const {
@@ -353,13 +356,7 @@ Snapshot AppWindow::snapshot() const {
                               static_cast<unsigned>(rows), AllPlanes, ZPixmap);
     session.checkErrors("reading the window's pixels");
     if (!image) throw std::runtime_error("XGetImage returned no image");
-    std::vector<Rgb> pixels;
-    pixels.reserve(static_cast<size_t>(columns) * static_cast<size_t>(rows));
-    for (int y = 0; y < rows; ++y) {
-        for (int x = 0; x < columns; ++x) pixels.push_back(colourOf(image, x, y));
-    }
-    XDestroyImage(image);
-    return Snapshot(columns, rows, std::move(pixels));
+    return Snapshot(columns, rows, takeColours(image));
 }
 
 ::testing::AssertionResult AppWindow::waitForPixel(int x, int y, Rgb colour, milliseconds timeout) const {

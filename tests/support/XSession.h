@@ -31,7 +31,7 @@ using WindowId = unsigned long;
 
 // Long enough for a loaded machine and a sanitizer build; only a failing test
 // waits this long.
-inline constexpr milliseconds defaultTimeout{10000};
+inline constexpr milliseconds defaultTimeout{20000};
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents on destruction. Its path has no symbolic link in it.

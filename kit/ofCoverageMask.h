@@ -1,14 +1,14 @@
 #pragma once
 // Which pixels a set of filled triangle fans covers, worked out on the CPU
 // with the rules of the OpenGL rasteriser that the program draws with (Mesa's
-// llvmpipe), so that drawing the mask in one colour gives the same pixels as
-// drawing the fans one by one:
+// llvmpipe), so that setting those pixels to one colour gives the frame that
+// drawing the fans one by one in that colour would:
 // - vertices are snapped to 1/256 of a pixel, rounding to nearest even;
 // - a pixel is covered when its centre is inside a triangle;
 // - a centre exactly on an edge belongs to the triangle on the edge's right
 //   (a left edge), or for a horizontal edge to the triangle above it;
 // - triangles whose snapped area is 0 cover nothing.
-// No OpenGL here: the renderer uploads the mask and draws it.
+// The coverage is kept as spans of pixels, row by row. No OpenGL here.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +22,11 @@ struct ofPixelRect {
     bool isEmpty() const { return x0 >= x1 || y0 >= y1; }
 };
 
+// The pixels [x0, x1) of one row.
+struct ofPixelSpan {
+    int32_t row, x0, x1;
+};
+
 class ofCoverageMask {
 public:
     // Pixel coordinates of a fan farther than this from the mask's origin are
@@ -29,42 +34,40 @@ public:
     // triangles before rasterising them, which moves their edges slightly.
     static constexpr float maxCoordinate = 8192.0f;
 
-    // Resizes the mask to width x height pixels, all uncovered. Allocates
-    // only when it grows.
+    // Sets the area that coverage is clipped to, width x height pixels from
+    // the origin, and empties the mask.
     void resize(int width, int height);
     int getWidth() const { return width; }
     int getHeight() const { return height; }
 
-    // Marks the pixels inside the mask that the triangle fan covers; its
-    // first vertex is the hub, as in GL_TRIANGLE_FAN. Coordinates are pixels
-    // from the mask's top-left corner, y down; z is ignored. Returns false,
-    // marking nothing, when a vertex lies farther than maxCoordinate from the
-    // origin; the caller must then draw that fan some other way.
+    // Adds the pixels inside the area that the triangle fan covers; its first
+    // vertex is the hub, as in GL_TRIANGLE_FAN. Coordinates are pixels from
+    // the area's top-left corner, y down; z is ignored. Returns false, adding
+    // nothing, when a vertex lies farther than maxCoordinate from the origin;
+    // the caller must then draw that fan some other way.
     bool addFan(const ofPoint* vertices, size_t count);
 
-    // The smallest rectangle holding every pixel marked since the last clear.
+    // The covered pixels since the last clear, as spans in the order found;
+    // spans of different fans may overlap. Rows count from the top.
+    const std::vector<ofPixelSpan>& getSpans() const { return spans; }
+    // The smallest rectangle holding every span.
     const ofPixelRect& getTouched() const { return touched; }
-    // One byte per pixel, rows from the top: 255 covered, 0 not.
-    const unsigned char* getData() const { return data.data(); }
-    // Unmarks every pixel; costs only the touched rectangle.
     void clear();
 
 private:
     struct Point {
-        int64_t x, y;
-    };
-    // One row's span of covered columns, [left, right] inclusive.
-    struct Span {
-        int64_t left, right;
+        int32_t x, y;
     };
 
     void addConvex(const Point* polygon, size_t count, bool reversed);
 
     int width = 0;
     int height = 0;
-    std::vector<unsigned char> data;
+    std::vector<ofPixelSpan> spans;
     ofPixelRect touched;
     // Scratch space, kept to avoid allocating for every fan.
     std::vector<Point> outline;
-    std::vector<Span> spans;
+    // Each row's first and last covered column while a polygon is rasterised.
+    std::vector<int32_t> rowLeft;
+    std::vector<int32_t> rowRight;
 };

@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
+
 #include "ofAppRunner.h"
 #include "ofBitmapFont.h"
 #include "ofGraphics.h"
@@ -90,8 +92,10 @@ ofBaseTextureStore& ofGLTextureStore() {
 }
 
 ofGLRenderer::~ofGLRenderer() {
-    const GLuint name = discTexture;
-    if (name != 0) glDeleteTextures(1, &name);
+    const GLuint framebuffer = discFramebuffer;
+    if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
+    const GLuint texture = discTexture;
+    if (texture != 0) glDeleteTextures(1, &texture);
 }
 
 void ofGLRenderer::setupGraphicDefaults() {
@@ -139,8 +143,9 @@ void ofGLRenderer::viewport(float x, float y, float width, float height) {
     viewportWidth = width;
     viewportHeight = height;
     const float bottom = static_cast<float>(ofGetHeight()) - (y + height);
-    glViewport(static_cast<GLint>(x), static_cast<GLint>(bottom), static_cast<GLsizei>(width),
-               static_cast<GLsizei>(height));
+    viewportLeft = static_cast<GLint>(x);
+    viewportBottom = static_cast<GLint>(bottom);
+    glViewport(viewportLeft, viewportBottom, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
 }
 
 void ofGLRenderer::setupScreen() {
@@ -173,6 +178,10 @@ void ofGLRenderer::drawCircle(float x, float y, float z, float radius) {
     // opaque (both blend modes then write the colour unchanged, so overlaps
     // look the same), in the plane z = 0 and drawing coordinates in pixels.
     if (fill == OF_FILLED && color.a == 255 && z == 0.0f && screenInPixels) {
+        // Wholly outside the viewport, with a pixel to spare for rounding:
+        // it covers nothing, held back or not.
+        const float reach = std::abs(radius) + 1.0f;
+        if (x + reach < 0.0f || y + reach < 0.0f || x - reach > viewportWidth || y - reach > viewportHeight) return;
         discPoints.clear();
         for (const ofPoint& unit : unitCircle) discPoints.push_back(ofCirclePoint(unit, x, y, radius));
         if (discMask.addFan(discPoints.data(), discPoints.size())) return;
@@ -251,42 +260,64 @@ void ofGLRenderer::drawHeldDiscs() {
 
     const int width = discMask.getWidth();
     const int height = discMask.getHeight();
-    if (discTexture == 0 || discTextureWidth != width || discTextureHeight != height) {
-        GLuint name = discTexture;
-        if (name == 0) glGenTextures(1, &name);
-        discTexture = name;
-        glBindTexture(GL_TEXTURE_RECTANGLE, name);
-        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_ALPHA8, width, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, nullptr);
+    if (discFramebuffer == 0 || discTextureWidth != width || discTextureHeight != height) {
+        discPixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        GLuint texture = discTexture;
+        if (texture == 0) glGenTextures(1, &texture);
+        discTexture = texture;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        // Unsized, so that the texture takes the layout of the upload, which
+        // is the frame's own: uploading then converts nothing.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         discTextureWidth = width;
         discTextureHeight = height;
+        GLuint framebuffer = discFramebuffer;
+        if (framebuffer == 0) glGenFramebuffers(1, &framebuffer);
+        discFramebuffer = framebuffer;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     }
 
-    // Only the rectangle that the circles touched goes up.
-    glBindTexture(GL_TEXTURE_RECTANGLE, discTexture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
-    glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0, GL_ALPHA,
-                    GL_UNSIGNED_BYTE, discMask.getData() + static_cast<size_t>(area.y0) * width + area.x0);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+    // The touched rectangle as the frame has it now (which waits for what
+    // was drawn before). OpenGL hands rows over from the bottom; they are
+    // turned round into the copy, which keeps rows from the top.
+    const int columns = area.x1 - area.x0;
+    const int rows = area.y1 - area.y0;
+    const int bottom = viewportBottom + height - area.y1;
+    discReadBack.resize(static_cast<size_t>(columns) * rows);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(viewportLeft + area.x0, bottom, columns, rows, GL_BGRA, GL_UNSIGNED_BYTE, discReadBack.data());
+    uint32_t* const corner = discPixels.data() + static_cast<size_t>(area.y0) * width + area.x0;
+    for (int row = 0; row < rows; ++row) {
+        const uint32_t* from = discReadBack.data() + static_cast<size_t>(rows - 1 - row) * columns;
+        std::copy(from, from + columns, corner + static_cast<size_t>(row) * width);
+    }
 
-    // One quad over that rectangle in the current colour; the alpha test
-    // keeps exactly the covered pixels (the texture's alpha times the
-    // colour's, which is 1).
-    const auto left = static_cast<float>(area.x0);
-    const auto top = static_cast<float>(area.y0);
-    const auto right = static_cast<float>(area.x1);
-    const auto bottom = static_cast<float>(area.y1);
-    vertices.assign({left, top, right, top, right, bottom, left, bottom});
-    texCoords = vertices;
-    glAlphaFunc(GL_GREATER, 0.5f);
-    glEnable(GL_ALPHA_TEST);
-    drawTexturedQuads(discTexture);
-    glDisable(GL_ALPHA_TEST);
-
+    // The covered pixels take the colour, in the bytes blue, green, red,
+    // alpha, as drawing would leave it.
+    const uint32_t value = static_cast<uint32_t>(color.b) | static_cast<uint32_t>(color.g) << 8 |
+                           static_cast<uint32_t>(color.r) << 16 | static_cast<uint32_t>(color.a) << 24;
+    for (const ofPixelSpan& span : discMask.getSpans()) {
+        uint32_t* const row = discPixels.data() + static_cast<size_t>(span.row) * width;
+        std::fill(row + span.x0, row + span.x1, value);
+    }
     discMask.clear();
+
+    // Back as a straight copy, nothing shaded or blended. The texture keeps
+    // the rows from the top, as the frame itself does underneath, and the
+    // copy turns them round: so no row has to be turned round on the way,
+    // and the copy is a plain one.
+    glBindTexture(GL_TEXTURE_2D, discTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, area.x0, area.y0, columns, rows, GL_BGRA, GL_UNSIGNED_BYTE, corner);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, discFramebuffer);
+    glBlitFramebuffer(area.x0, area.y1, area.x1, area.y0, viewportLeft + area.x0, bottom, viewportLeft + area.x1,
+                      bottom + rows, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }

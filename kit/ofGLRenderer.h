@@ -1,6 +1,7 @@
 #pragma once
 // The OpenGL renderer: the only part of the kit that talks to OpenGL and GLEW.
 
+#include <cstdint>
 #include <vector>
 
 #include "ofBaseRenderer.h"
@@ -17,10 +18,11 @@ ofBaseTextureStore& ofGLTextureStore();
 
 // Filled circles of one opaque colour in a row are not drawn one by one: each
 // is rasterised on the CPU into a coverage mask, with the rules the GPU would
-// use, and the mask is drawn as one quad in that colour once anything else is
-// drawn, the colour, blending, viewport or projection change, or the frame
-// ends. Opaque shapes of one colour cover the same pixels whatever their
-// order, so holding them back changes no pixel.
+// use. Once anything else is drawn, the colour, blending, viewport or
+// projection change, or the frame ends, the pixels they touched are read
+// back, the covered ones set to the colour, and the lot copied back without
+// shading. Opaque shapes of one colour give the same pixels whatever their
+// order, so holding them back changes nothing on the screen.
 class ofGLRenderer : public ofBaseRenderer {
 public:
     ofGLRenderer() = default;
@@ -51,7 +53,8 @@ public:
     void finishFrame() override { drawHeldDiscs(); }
 
 private:
-    // Draws the circles held in the coverage mask, if any, and empties it.
+    // Puts the circles held in the coverage mask into the frame, if any, and
+    // empties the mask.
     void drawHeldDiscs();
 
     // Draws the quads in vertices (x, y pairs, four corners a quad) with the
@@ -65,6 +68,9 @@ private:
     std::vector<float> texCoords;
     float viewportWidth = 0;
     float viewportHeight = 0;
+    // The viewport's corner in OpenGL's window coordinates (from the bottom).
+    int viewportLeft = 0;
+    int viewportBottom = 0;
 
     ofColor color;
     // True while drawing coordinates are the viewport's pixels, as the
@@ -72,8 +78,13 @@ private:
     bool screenInPixels = false;
     ofCoverageMask discMask;
     std::vector<ofPoint> discPoints;
-    // The texture the mask is drawn with, of the mask's size; 0 until needed.
+    // The viewport's pixels as read back and painted, rows from the top.
+    std::vector<uint32_t> discPixels;
+    std::vector<uint32_t> discReadBack;
+    // They go back through a texture of the viewport's size, attached to a
+    // framebuffer object to copy from; both 0 until first needed.
     unsigned discTexture = 0;
+    unsigned discFramebuffer = 0;
     int discTextureWidth = 0;
     int discTextureHeight = 0;
 };

@@ -62,10 +62,9 @@ std::set<Pixel> referenceCoverage(const std::vector<ofPoint>& fan, int width, in
 
 std::set<Pixel> maskCoverage(const ofCoverageMask& mask) {
     std::set<Pixel> covered;
-    for (int row = 0; row < mask.getHeight(); ++row) {
-        for (int column = 0; column < mask.getWidth(); ++column) {
-            if (mask.getData()[row * mask.getWidth() + column] != 0) covered.insert({column, row});
-        }
+    for (const ofPixelSpan& span : mask.getSpans()) {
+        EXPECT_LT(span.x0, span.x1);
+        for (int column = span.x0; column < span.x1; ++column) covered.insert({column, span.row});
     }
     return covered;
 }
@@ -166,7 +165,7 @@ TEST(CoverageMask, ClipsToTheMaskAndRefusesFarCoordinates) {
     EXPECT_TRUE(maskCoverage(mask).empty());
 }
 
-TEST(CoverageMask, TouchedRectangleBoundsTheMarksAndClearEmptiesIt) {
+TEST(CoverageMask, TouchedRectangleBoundsTheSpansUntilCleared) {
     ofCoverageMask mask;
     mask.resize(32, 32);
     const std::vector<ofPoint> a = quad(2.0f, 3.0f, 5.0f, 6.0f);
@@ -181,7 +180,9 @@ TEST(CoverageMask, TouchedRectangleBoundsTheMarksAndClearEmptiesIt) {
 
     mask.clear();
     EXPECT_TRUE(mask.getTouched().isEmpty());
-    EXPECT_TRUE(maskCoverage(mask).empty());
+    EXPECT_TRUE(mask.getSpans().empty());
+    mask.addFan(a.data(), a.size());
+    EXPECT_EQ(mask.getTouched().x1, 5);
 }
 
 // Discs as the renderer gets them, at any size and sub-pixel position.

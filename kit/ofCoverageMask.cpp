@@ -1,6 +1,7 @@
 #include "ofCoverageMask.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -46,100 +47,103 @@ void ofCoverageMask::clear() {
 bool ofCoverageMask::addFan(const ofPoint* vertices, size_t count) {
     if (count < 3) return true;
 
-    float minX = vertices[0].x, maxX = minX, minY = vertices[0].y, maxY = minY;
-    for (size_t i = 1; i < count; ++i) {
-        minX = std::min(minX, vertices[i].x);
-        maxX = std::max(maxX, vertices[i].x);
-        minY = std::min(minY, vertices[i].y);
-        maxY = std::max(maxY, vertices[i].y);
-    }
-    // Wholly outside: no pixel centre can be inside (and NaN fails below).
-    if (maxX < 0.0f || maxY < 0.0f || minX > width || minY > height) return true;
-    if (!(minX >= -maxCoordinate && maxX <= maxCoordinate && minY >= -maxCoordinate && maxY <= maxCoordinate)) {
-        return false;
-    }
-
-    // The snapped outline, without repeated points: a fan usually closes on
-    // its hub, and a repeated point only adds an empty triangle.
-    outline.resize(count);
+    // The snapped outline, without repeated points (a fan usually closes on
+    // its hub, and a repeated point only adds an empty triangle), and its
+    // bounds; one more slot repeats the first point to close it.
+    outline.resize(count + 1);
     Point* points = outline.data();
     size_t n = 0;
+    int32_t minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
+    bool inRange = true;
     for (size_t i = 0; i < count; ++i) {
-        const Point p{snap(vertices[i].x), snap(vertices[i].y)};
-        if (n == 0 || p.x != points[n - 1].x || p.y != points[n - 1].y) points[n++] = p;
+        const float x = vertices[i].x;
+        const float y = vertices[i].y;
+        // Also false for NaN.
+        inRange &= x >= -maxCoordinate && x <= maxCoordinate && y >= -maxCoordinate && y <= maxCoordinate;
+        if (!inRange) return false;
+        const Point p{snap(x), snap(y)};
+        points[n] = p;
+        n += n == 0 || p.x != points[n - 1].x || p.y != points[n - 1].y;
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
     }
     while (n > 1 && points[n - 1].x == points[0].x && points[n - 1].y == points[0].y) --n;
     if (n < 3) return true;  // every triangle is empty
+    points[n] = points[0];
+    // The rows and columns of pixel centres that the outline's bounds hold.
+    const int32_t top = std::max(ceilPixel(minY), 0);
+    const int32_t bottom = std::min(floorPixel(maxY), height - 1);
+    if (top > bottom || maxX < 0 || ceilPixel(minX) >= width) return true;
 
     // A convex outline, turning one way and winding once, covers the same
     // centres as its fan: the tie rules amount to moving each centre by an
     // infinitely small step right and a still smaller one up, which never
     // lands on an edge, so a centre is in the fan exactly when it is in the
     // outline. Any other fan is rasterised triangle by triangle. Winding once
-    // shows as going down once and up once.
+    // shows as turning between going down and going up exactly twice.
+    int lastDirection = 0;
+    for (size_t i = n; i > 0 && lastDirection == 0; --i) {
+        const int32_t dy = points[i].y - points[i - 1].y;
+        lastDirection = (dy > 0) - (dy < 0);
+    }
     bool leftTurn = false;
     bool rightTurn = false;
     bool turnsBack = false;
     int reversals = 0;
-    int32_t previousDx = points[0].x - points[n - 1].x;
-    int32_t previousDy = points[0].y - points[n - 1].y;
-    // The direction of the last edge that goes up or down, closing edge first.
-    int lastDirection = (previousDy > 0) - (previousDy < 0);
-    for (size_t i = n - 1; i > 0 && lastDirection == 0; --i) {
-        const int32_t dy = points[i].y - points[i - 1].y;
-        lastDirection = (dy > 0) - (dy < 0);
-    }
+    int32_t previousDx = points[n].x - points[n - 1].x;
+    int32_t previousDy = points[n].y - points[n - 1].y;
     for (size_t i = 0; i < n; ++i) {
-        const Point& next = points[i + 1 < n ? i + 1 : 0];
-        const int32_t dx = next.x - points[i].x;
-        const int32_t dy = next.y - points[i].y;
+        const int32_t dx = points[i + 1].x - points[i].x;
+        const int32_t dy = points[i + 1].y - points[i].y;
         const int64_t turn = int64_t{previousDx} * dy - int64_t{previousDy} * dx;
         leftTurn |= turn > 0;
         rightTurn |= turn < 0;
         turnsBack |= turn == 0 && int64_t{previousDx} * dx + int64_t{previousDy} * dy < 0;
         const int direction = (dy > 0) - (dy < 0);
-        if (direction != 0) {
-            reversals += direction != lastDirection;
-            lastDirection = direction;
-        }
+        reversals += direction != 0 && direction != lastDirection;
+        lastDirection = direction != 0 ? direction : lastDirection;
         previousDx = dx;
         previousDy = dy;
     }
 
     if (!(leftTurn && rightTurn) && !turnsBack && reversals == 2) {
-        addConvex(points, n, rightTurn);
-    } else {
-        for (size_t i = 1; i + 1 < n; ++i) {
-            const Point triangle[] = {points[0], points[i], points[i + 1]};
-            const int64_t area = cross(triangle[0], triangle[1], triangle[2]);
-            if (area != 0) addConvex(triangle, 3, area < 0);
+        if (rightTurn) {
+            std::reverse(points, points + n);
+            points[n] = points[0];
         }
+        addConvex(points, n, top, bottom);
+        return true;
+    }
+    for (size_t i = 1; i + 1 < n; ++i) {
+        Point triangle[] = {points[0], points[i], points[i + 1], points[0]};
+        const int64_t area = cross(triangle[0], triangle[1], triangle[2]);
+        if (area == 0) continue;
+        if (area < 0) std::swap(triangle[1], triangle[2]);
+        const int32_t triangleTop = std::max(ceilPixel(std::min({triangle[0].y, triangle[1].y, triangle[2].y})), top);
+        const int32_t triangleBottom =
+            std::min(floorPixel(std::max({triangle[0].y, triangle[1].y, triangle[2].y})), bottom);
+        if (triangleTop <= triangleBottom) addConvex(triangle, 3, triangleTop, triangleBottom);
     }
     return true;
 }
 
-// Rasterises a convex polygon row by row. Each edge bounds the rows it spans
-// from the left or the right; the bound is found by stepping a column at a
-// time from the last row's, with the edge function in exact integers, so no
-// division is needed. reversed: the polygon winds the other way.
-void ofCoverageMask::addConvex(const Point* polygon, size_t count, bool reversed) {
-    int32_t minY = polygon[0].y, maxY = polygon[0].y;
-    for (size_t i = 1; i < count; ++i) {
-        minY = std::min(minY, polygon[i].y);
-        maxY = std::max(maxY, polygon[i].y);
-    }
-    const int32_t top = std::max(ceilPixel(minY), 0);
-    const int32_t bottom = std::min(floorPixel(maxY), height - 1);
-    if (top > bottom) return;
-
+// Rasterises a convex polygon of count points and the first once more after
+// them, wound so that its inside is left of its edges in the cross product
+// sense (see the tie rules above), over the rows top to bottom,
+// which hold its rows of centres within the area. Each edge bounds the rows
+// it spans from the left or the right; the bound is found by stepping a
+// column at a time from the last row's, with the edge function in exact
+// integers, so no division is needed.
+void ofCoverageMask::addConvex(const Point* polygon, size_t count, int32_t top, int32_t bottom) {
     int32_t* left = rowLeft.data();
     int32_t* right = rowRight.data();
     std::fill(left + top, left + bottom + 1, 0);
     std::fill(right + top, right + bottom + 1, width - 1);
     for (size_t i = 0; i < count; ++i) {
-        Point p = polygon[i];
-        Point q = polygon[i + 1 < count ? i + 1 : 0];
-        if (reversed) std::swap(p, q);
+        const Point& p = polygon[i];
+        const Point& q = polygon[i + 1];
         const int32_t dx = q.x - p.x;
         const int32_t dy = q.y - p.y;
         if (dy == 0) {
@@ -151,19 +155,20 @@ void ofCoverageMask::addConvex(const Point* polygon, size_t count, bool reversed
             continue;
         }
         const Point& upper = dy < 0 ? q : p;
+        const Point& lower = dy < 0 ? p : q;
         const int32_t first = std::max(ceilPixel(upper.y), top);
-        const int32_t last = std::min(floorPixel(std::max(p.y, q.y)), bottom);
+        const int32_t last = std::min(floorPixel(lower.y), bottom);
         if (first > last) continue;
-        // Inside where edge > 0: edge = -dy (Sx - p.x) + dx (Sy - p.y), plus
-        // 1 on a left edge (ties inside), at the centre (Sx, Sy) of column in
-        // row first.
+        // Inside where edge > 0: edge = -dy (Sx - upper.x) + dx (Sy - upper.y),
+        // plus 1 on a left edge (ties inside), at the centre (Sx, Sy) of column
+        // in row first.
         const int64_t columnStep = -int64_t{dy} * subpixel;
         const int64_t rowStep = int64_t{dx} * subpixel;
         int32_t column = ceilPixel(upper.x);
-        int64_t edge = -int64_t{dy} * (int64_t{column} * subpixel - p.x) +
-                       int64_t{dx} * (int64_t{first} * subpixel - p.y) + (dy < 0 ? 1 : 0);
+        int64_t edge = -int64_t{dy} * (column * subpixel - upper.x) + int64_t{dx} * (first * subpixel - upper.y);
         if (dy < 0) {
             // A left edge: the first column inside.
+            ++edge;
             for (int32_t row = first; row <= last; ++row, edge += rowStep) {
                 if (edge > 0) {
                     while (edge - columnStep > 0) {

@@ -59,7 +59,7 @@ private:
         int32_t x, y;
     };
 
-    void addConvex(const Point* polygon, size_t count, bool reversed);
+    void addConvex(const Point* polygon, size_t count, int32_t top, int32_t bottom);
 
     int width = 0;
     int height = 0;

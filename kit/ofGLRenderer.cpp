@@ -182,9 +182,12 @@ void ofGLRenderer::drawCircle(float x, float y, float z, float radius) {
         // it covers nothing, held back or not.
         const float reach = std::abs(radius) + 1.0f;
         if (x + reach < 0.0f || y + reach < 0.0f || x - reach > viewportWidth || y - reach > viewportHeight) return;
-        discPoints.clear();
-        for (const ofPoint& unit : unitCircle) discPoints.push_back(ofCirclePoint(unit, x, y, radius));
-        if (discMask.addFan(discPoints.data(), discPoints.size())) return;
+        const size_t count = unitCircle.size();
+        discPoints.resize(count);
+        ofPoint* const points = discPoints.data();
+        const ofPoint* const units = unitCircle.data();
+        for (size_t i = 0; i < count; ++i) points[i] = ofCirclePoint(units[i], x, y, radius);
+        if (discMask.addFan(points, count)) return;
     }
     drawHeldDiscs();
     vertices.clear();

@@ -440,6 +440,11 @@ void AppWindow::requestClose() const {
     session.checkErrors("sending WM_DELETE_WINDOW");
 }
 
+void AppWindow::resize(int width, int height) const {
+    XResizeWindow(session.connection->display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    session.checkErrors("resizing the window");
+}
+
 // ---- XSession
 
 XSession::XSession() : connection(std::make_unique<Connection>()) {

@@ -160,6 +160,11 @@ public:
     // message under WM_PROTOCOLS.
     void requestClose() const;
 
+    // Resizes the window (XResizeWindow; no window manager stands between).
+    // The program learns of it through its own events: wait for a frame
+    // drawn at the new size.
+    void resize(int width, int height) const;
+
 private:
     XSession& session;
     WindowId window;

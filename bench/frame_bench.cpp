@@ -222,22 +222,21 @@ private:
     }
 
     void printTimings() const {
-        std::printf("frame times, ms per frame (a whole cycle: update, clear, draw, swap)\n");
-        std::printf("%d rounds, each drawing every kind for %.1f s in turn; x empty = median / the round's "
-                    "empty-frame median\n\n",
+        std::printf("frame times in ms (a whole cycle: update, clear, draw, swap), pointer at %d,%d\n", pointerX,
+                    pointerY);
+        std::printf("%d rounds, each drawing every kind for %.1f s in turn; x empty: median over the round's "
+                    "empty-frame median\n",
                     rounds, secondsPerKind);
-        std::printf("%-16s", "frame");
-        for (int r = 0; r < rounds; ++r) std::printf("  round %d: median   p90  x empty", r + 1);
-        std::printf("\n");
-        for (size_t k = 0; k < frameKindCount; ++k) {
-            std::printf("%-16s", frameKinds[k].name);
-            for (int r = 0; r < rounds; ++r) {
+        for (int r = 0; r < rounds; ++r) {
+            std::printf("\nround %d\n%-16s  %8s  %8s  %8s  %7s\n", r + 1, "frame", "median", "p90", "x empty",
+                        "frames");
+            for (size_t k = 0; k < frameKindCount; ++k) {
                 const Timing& t = timings[r][k];
-                std::printf("          %6.2f %6.2f %6.2f", t.median, t.p90, t.median / timings[r][0].median);
+                std::printf("%-16s  %8.2f  %8.2f  %8.2f  %7zu\n", frameKinds[k].name, t.median, t.p90,
+                            t.median / timings[r][0].median, t.frames);
             }
-            std::printf("\n");
         }
-        std::printf("\n%-16s  %-12s  %s\n", "frame", "median ms", "x empty per round: lowest  median  highest");
+        std::printf("\nover the rounds\n%-16s  %10s  %22s\n", "frame", "median ms", "x empty: lowest median highest");
         for (size_t k = 0; k < frameKindCount; ++k) {
             std::vector<double> ratios;
             std::vector<double> medians;
@@ -246,7 +245,7 @@ private:
                 medians.push_back(timings[r][k].median);
             }
             std::sort(ratios.begin(), ratios.end());
-            std::printf("%-16s  %9.2f     %27.2f %7.2f %8.2f\n", frameKinds[k].name, percentile(medians, 0.5),
+            std::printf("%-16s  %10.2f  %14.2f %6.2f %7.2f\n", frameKinds[k].name, percentile(medians, 0.5),
                         ratios.front(), percentile(ratios, 0.5), ratios.back());
         }
         std::fflush(stdout);

@@ -178,10 +178,15 @@ void ofGLRenderer::drawCircle(float x, float y, float z, float radius) {
     // opaque (both blend modes then write the colour unchanged, so overlaps
     // look the same), in the plane z = 0 and drawing coordinates in pixels.
     if (fill == OF_FILLED && color.a == 255 && z == 0.0f && screenInPixels) {
-        // Wholly outside the viewport, with a pixel to spare for rounding:
-        // it covers nothing, held back or not.
-        const float reach = std::abs(radius) + 1.0f;
+        // No pixel centre within reach, a 64th of a pixel to spare for
+        // rounding and snapping (the circle is wholly outside the viewport,
+        // or too small to hold a centre): it covers nothing.
+        const float reach = std::abs(radius) + 1.0f / 64.0f;
         if (x + reach < 0.0f || y + reach < 0.0f || x - reach > viewportWidth || y - reach > viewportHeight) return;
+        if (std::ceil(x - reach - 0.5f) > std::floor(x + reach - 0.5f) ||
+            std::ceil(y - reach - 0.5f) > std::floor(y + reach - 0.5f)) {
+            return;
+        }
         const size_t count = unitCircle.size();
         discPoints.resize(count);
         ofPoint* const points = discPoints.data();

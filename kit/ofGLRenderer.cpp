@@ -187,6 +187,12 @@ void ofGLRenderer::drawCircle(float x, float y, float z, float radius) {
             std::ceil(y - reach - 0.5f) > std::floor(y + reach - 0.5f)) {
             return;
         }
+        if (!discsHeld) {
+            // What was drawn before is rasterised meanwhile, so that reading
+            // it back when the circles go in need not wait for it.
+            glFlush();
+            discsHeld = true;
+        }
         const size_t count = unitCircle.size();
         discPoints.resize(count);
         ofPoint* const points = discPoints.data();
@@ -263,6 +269,7 @@ void ofGLRenderer::drawTexturedQuads(unsigned textureName) {
 }
 
 void ofGLRenderer::drawHeldDiscs() {
+    discsHeld = false;
     const ofPixelRect area = discMask.getTouched();
     if (area.isEmpty()) return;
 

@@ -77,6 +77,8 @@ private:
     // coverage mask needs: from setupScreen until the viewport changes.
     bool screenInPixels = false;
     ofCoverageMask discMask;
+    // From the first circle held back until they are put into the frame.
+    bool discsHeld = false;
     std::vector<ofPoint> discPoints;
     // The viewport's pixels as read back and painted, rows from the top.
     std::vector<uint32_t> discPixels;

@@ -179,12 +179,14 @@ void ofGLRenderer::drawCircle(float x, float y, float z, float radius) {
     // look the same), in the plane z = 0 and drawing coordinates in pixels.
     if (fill == OF_FILLED && color.a == 255 && z == 0.0f && screenInPixels) {
         // No pixel centre within reach, a 64th of a pixel to spare for
-        // rounding and snapping (the circle is wholly outside the viewport,
-        // or too small to hold a centre): it covers nothing.
+        // rounding and snapping: the circle is wholly outside the viewport,
+        // or too small to hold a centre (the whole part of the last centre
+        // column or row it could reach, when that is not negative, lies before
+        // the first). It covers nothing.
         const float reach = std::abs(radius) + 1.0f / 64.0f;
         if (x + reach < 0.0f || y + reach < 0.0f || x - reach > viewportWidth || y - reach > viewportHeight) return;
-        if (std::ceil(x - reach - 0.5f) > std::floor(x + reach - 0.5f) ||
-            std::ceil(y - reach - 0.5f) > std::floor(y + reach - 0.5f)) {
+        if (reach < 1.0f && (static_cast<float>(static_cast<int>(x + reach - 0.5f)) < x - reach - 0.5f ||
+                             static_cast<float>(static_cast<int>(y + reach - 0.5f)) < y - reach - 0.5f)) {
             return;
         }
         if (!discsHeld) {

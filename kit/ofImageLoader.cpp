@@ -2,17 +2,40 @@
 
 #include <FreeImage.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "ofLog.h"
 #include "ofMessages.h"
 #include "ofUtils.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define OF_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OF_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(OF_ADDRESS_SANITIZER)
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 // FreeImage keeps colour pixels as blue, green, red (alpha) on little-endian
 // machines; the copy below exchanges the first and third byte on that basis.
@@ -25,37 +48,375 @@ struct BitmapUnloader {
 };
 using Bitmap = std::unique_ptr<FIBITMAP, BitmapUnloader>;
 
-void ignoreDecoderMessage(FREE_IMAGE_FORMAT, const char*) {}
-
 // FreeImage crashes when asked for a file's format once it has been shut
 // down, and the application's exit callback runs after that.
 bool decoderClosed = false;
 
-// Some of the format libraries under FreeImage (libtiff among them) write
-// warnings straight to standard error rather than through FreeImage's message
-// handler. While one of these lives, standard error goes nowhere.
-class StandardErrorSilenced {
+// ---- The picture's size, before decoding
+
+// What a file's header says the decoder will hold in memory: the picture's
+// size and the bits per pixel of the decoder's picture (or of its working
+// image, where that is larger).
+struct Extent {
+    uint64_t width = 0;
+    uint64_t height = 0;
+    uint64_t bitsPerPixel = 0;
+};
+
+bool withinLimits(const Extent& extent) {
+    const uint64_t pixels = extent.width * extent.height;  // each at most 2^32: no overflow
+    if (pixels > ofMaxImagePixels) return false;
+    // Rows padded to 32 bits, as FreeImage keeps them. Under the pixel limit
+    // this cannot overflow: width and height are at most 2^26 each.
+    const uint64_t rowBytes = (extent.width * extent.bitsPerPixel + 31) / 32 * 4;
+    return rowBytes * extent.height <= ofMaxImageDecodedBytes;
+}
+
+// Reads a file's leading fields. A read past the end fails the reader, and
+// reads then give 0.
+class HeaderReader {
 public:
-    StandardErrorSilenced() {
-        std::fflush(stderr);
-        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (nowhere < 0) return;
-        saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-        if (saved >= 0) dup2(nowhere, STDERR_FILENO);
-        close(nowhere);
+    explicit HeaderReader(const std::string& path) : file(std::fopen(path.c_str(), "rb")) {
+        struct stat status {};
+        if (file != nullptr && fstat(fileno(file), &status) == 0) size = static_cast<uint64_t>(status.st_size);
     }
-    ~StandardErrorSilenced() {
-        if (saved < 0) return;
-        std::fflush(stderr);
-        dup2(saved, STDERR_FILENO);
-        close(saved);
+    ~HeaderReader() {
+        if (file != nullptr) std::fclose(file);
     }
-    StandardErrorSilenced(const StandardErrorSilenced&) = delete;
-    StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
+    HeaderReader(const HeaderReader&) = delete;
+    HeaderReader& operator=(const HeaderReader&) = delete;
+
+    bool good() const { return file != nullptr && !failed; }
+
+    uint32_t u8() {
+        if (!good()) return 0;
+        const int c = std::fgetc(file);
+        if (c == EOF) {
+            failed = true;
+            return 0;
+        }
+        return static_cast<uint32_t>(c);
+    }
+    uint32_t le16() {
+        const uint32_t low = u8();
+        return low | u8() << 8;
+    }
+    uint32_t be16() {
+        const uint32_t high = u8();
+        return high << 8 | u8();
+    }
+    uint32_t le32() {
+        const uint32_t low = le16();
+        return low | le16() << 16;
+    }
+    uint32_t be32() {
+        const uint32_t high = be16();
+        return high << 16 | be16();
+    }
+    uint64_t be64() {
+        const uint64_t high = be32();
+        return high << 32 | be32();
+    }
+    std::string text(size_t count) {
+        std::string result;
+        for (size_t i = 0; i < count && good(); ++i) result += static_cast<char>(u8());
+        return result;
+    }
+    // Text up to a NUL, which is read too; fails without one in limit bytes.
+    std::string nulTerminated(size_t limit) {
+        std::string result;
+        for (uint32_t c = u8(); good() && c != 0; c = u8()) {
+            if (result.size() == limit) {
+                failed = true;
+                break;
+            }
+            result += static_cast<char>(c);
+        }
+        return result;
+    }
+    // A line without its end, at most limit bytes; fails at the end of the file.
+    std::string line(size_t limit) {
+        std::string result;
+        while (result.size() < limit) {
+            const uint32_t c = u8();
+            if (!good() || c == '\n') break;
+            result += static_cast<char>(c);
+        }
+        return result;
+    }
+    void skip(uint64_t count) {
+        if (!good()) return;
+        if (count > static_cast<uint64_t>(INT64_MAX) || fseeko(file, static_cast<off_t>(count), SEEK_CUR) != 0) {
+            failed = true;
+        }
+    }
+    uint64_t position() { return good() ? static_cast<uint64_t>(ftello(file)) : 0; }
+    // The bytes after the current position.
+    uint64_t remaining() {
+        const uint64_t at = position();
+        return at < size ? size - at : 0;
+    }
 
 private:
-    int saved = -1;
+    std::FILE* file;
+    uint64_t size = 0;
+    bool failed = false;
 };
+
+using MaybeExtent = std::optional<Extent>;
+
+// GIF: FreeImage decodes the first image at its own size, 8 bits per pixel
+// at most, not the logical screen. Extensions before it are skipped.
+MaybeExtent gifExtent(HeaderReader& in) {
+    in.skip(6 + 4);
+    const uint32_t screenFlags = in.u8();
+    in.skip(2);
+    if (screenFlags & 0x80) in.skip(3u << ((screenFlags & 7) + 1));
+    while (in.good()) {
+        const uint32_t block = in.u8();
+        if (block == 0x2c) {
+            in.skip(4);
+            Extent extent{in.le16(), in.le16(), 8};
+            return in.good() ? MaybeExtent(extent) : std::nullopt;
+        }
+        if (block != 0x21) return std::nullopt;
+        in.skip(1);  // the extension's label, then its sub-blocks
+        for (uint32_t size = in.u8(); in.good() && size != 0; size = in.u8()) in.skip(size);
+    }
+    return std::nullopt;
+}
+
+// WBMP: type 0, a fixed header byte (and extension bytes when its top bit is
+// set), then width and height as multi-byte integers; 1 bit per pixel.
+MaybeExtent wbmpExtent(HeaderReader& in) {
+    const auto multiByte = [&in] {
+        uint64_t value = 0;
+        for (int i = 0; i < 6; ++i) {
+            const uint32_t c = in.u8();
+            value = value << 7 | (c & 0x7f);
+            if (!(c & 0x80)) return value;
+        }
+        return ~uint64_t{0};  // longer than any size: refused
+    };
+    if (multiByte() != 0) return std::nullopt;
+    if (in.u8() & 0x80) {
+        while (in.good() && (in.u8() & 0x80)) {
+        }
+    }
+    const uint64_t width = multiByte();
+    const uint64_t height = multiByte();
+    if (!in.good() || width > UINT32_MAX || height > UINT32_MAX) return std::nullopt;
+    return Extent{width, height, 1};
+}
+
+// XBM: "#define <name>_width N" and "..._height N" before the data; every
+// such number is taken and the largest kept. The data is text, at least two
+// characters (a digit and a separator) for each byte of bits: FreeImage reads
+// a file that ends before its data does for ever, so such a file is refused.
+MaybeExtent xbmExtent(HeaderReader& in) {
+    uint64_t width = 0;
+    uint64_t height = 0;
+    bool sawWidth = false;
+    bool sawHeight = false;
+    constexpr size_t longestLine = 4096;
+    for (int lines = 0; lines < 64 && in.good(); ++lines) {
+        const std::string text = in.line(longestLine);
+        if (text.find('{') != std::string::npos) break;
+        if (text.rfind("#define", 0) != 0) continue;
+        const size_t digits = text.find_first_of("0123456789");
+        if (digits == std::string::npos || text.find('-') != std::string::npos) continue;
+        uint64_t value = 0;
+        for (size_t i = digits; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+            value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(text[i] - '0'), UINT32_MAX);
+        }
+        if (text.find("width") != std::string::npos) {
+            width = std::max(width, value);
+            sawWidth = true;
+        } else if (text.find("height") != std::string::npos) {
+            height = std::max(height, value);
+            sawHeight = true;
+        }
+    }
+    if (!sawWidth || !sawHeight || !in.good()) return std::nullopt;
+    const uint64_t dataBytes = (width + 7) / 8 * height;  // at most 2^61: no overflow below
+    if (in.remaining() < 2 * dataBytes) return std::nullopt;
+    return Extent{width, height, 1};
+}
+
+// DDS: the surface description's height and width; FreeImage decodes to
+// 32 bits per pixel at most.
+MaybeExtent ddsExtent(HeaderReader& in) {
+    in.skip(4 + 4 + 4);
+    const uint32_t height = in.le32();
+    const uint32_t width = in.le32();
+    if (!in.good()) return std::nullopt;
+    return Extent{width, height, 32};
+}
+
+// SGI: up to four channels of one or two bytes each.
+MaybeExtent sgiExtent(HeaderReader& in) {
+    in.skip(2 + 1);
+    const uint32_t bytesPerChannel = in.u8();
+    in.skip(2);
+    const uint32_t width = in.be16();
+    const uint32_t height = std::max(in.be16(), 1u);
+    const uint32_t channels = std::max(in.be16(), 1u);
+    if (!in.good() || channels > 4 || bytesPerChannel > 2) return std::nullopt;
+    return Extent{width, height, 8u * std::max(bytesPerChannel, 1u) * channels};
+}
+
+// IFF (ILBM and PBM): every bitmap header before the body; decoded to
+// 32 bits per pixel at most. A chunk longer than the rest of the file is
+// refused.
+MaybeExtent iffExtent(HeaderReader& in) {
+    in.skip(4 + 4 + 4);
+    Extent largest{0, 0, 32};
+    bool sawHeader = false;
+    while (in.good()) {
+        const std::string chunk = in.text(4);
+        const uint32_t size = in.be32();
+        if (!in.good() || chunk == "BODY") break;
+        if (size > in.remaining()) return std::nullopt;  // the decoder would reserve it all
+        uint64_t read = 0;
+        if (chunk == "BMHD") {
+            largest.width = std::max<uint64_t>(largest.width, in.be16());
+            largest.height = std::max<uint64_t>(largest.height, in.be16());
+            read = 4;
+            sawHeader = true;
+        }
+        const uint64_t padded = (uint64_t{size} + 1) & ~uint64_t{1};
+        in.skip(padded - std::min(read, padded));
+    }
+    return sawHeader && in.good() ? MaybeExtent(largest) : std::nullopt;
+}
+
+// MNG: the frame header and every embedded PNG or JNG header; 64 bits per
+// pixel (16-bit colour with alpha) at most. FreeImage reads each chunk whole
+// into memory, so a chunk longer than the rest of the file is refused.
+MaybeExtent mngExtent(HeaderReader& in) {
+    in.skip(8);
+    Extent largest{0, 0, 64};
+    bool sawImage = false;
+    while (in.good()) {
+        const uint32_t size = in.be32();
+        const std::string chunk = in.text(4);
+        if (!in.good() || chunk == "MEND") break;
+        if (uint64_t{size} + 4 > in.remaining()) return std::nullopt;
+        uint64_t read = 0;
+        if (chunk == "MHDR" || chunk == "IHDR" || chunk == "JHDR") {
+            largest.width = std::max<uint64_t>(largest.width, in.be32());
+            largest.height = std::max<uint64_t>(largest.height, in.be32());
+            read = 8;
+            sawImage = sawImage || chunk != "MHDR";
+        }
+        in.skip(uint64_t{size} - std::min<uint64_t>(read, size) + 4);  // the rest and the CRC
+    }
+    return sawImage ? MaybeExtent(largest) : std::nullopt;
+}
+
+// A JPEG-2000 codestream at the reader's position. OpenJPEG holds every
+// component sample as 32 bits in its image, and as much again for the tile it
+// decodes. Pictures cut into more tiles than any reasonable file has are
+// refused: the decoder keeps state for each.
+MaybeExtent codestreamExtent(HeaderReader& in) {
+    constexpr uint64_t maxTiles = 4096;
+    if (in.be16() != 0xff4f || in.be16() != 0xff51) return std::nullopt;
+    in.skip(2 + 2);
+    const uint32_t right = in.be32();
+    const uint32_t bottom = in.be32();
+    const uint32_t left = in.be32();
+    const uint32_t top = in.be32();
+    const uint32_t tileWidth = in.be32();
+    const uint32_t tileHeight = in.be32();
+    const uint32_t tileLeft = in.be32();
+    const uint32_t tileTop = in.be32();
+    const uint32_t components = in.be16();
+    if (!in.good() || left > right || top > bottom || tileLeft > right || tileTop > bottom || tileWidth == 0 ||
+        tileHeight == 0) {
+        return std::nullopt;
+    }
+    const uint64_t tiles = ((uint64_t{right} - tileLeft + tileWidth - 1) / tileWidth) *
+                           ((uint64_t{bottom} - tileTop + tileHeight - 1) / tileHeight);
+    if (tiles > maxTiles) return std::nullopt;
+    return Extent{right - left, bottom - top, 64 * uint64_t{std::max(components, 1u)}};
+}
+
+// JP2: the codestream box, found by walking the boxes.
+MaybeExtent jp2Extent(HeaderReader& in) {
+    while (in.good()) {
+        uint64_t size = in.be32();
+        const std::string box = in.text(4);
+        uint64_t header = 8;
+        if (size == 1) {
+            size = in.be64();
+            header = 16;
+        }
+        if (!in.good()) break;
+        if (box == "jp2c") return codestreamExtent(in);
+        if (size == 0 || size < header) break;  // the last box, or a broken one
+        in.skip(size - header);
+    }
+    return std::nullopt;
+}
+
+// The extent of a picture whose format FreeImage cannot read the size of
+// without decoding it.
+MaybeExtent extentFromOwnReading(FREE_IMAGE_FORMAT format, const std::string& path) {
+    HeaderReader in(path);
+    switch (format) {
+        case FIF_GIF: return gifExtent(in);
+        case FIF_WBMP: return wbmpExtent(in);
+        case FIF_XBM: return xbmExtent(in);
+        case FIF_DDS: return ddsExtent(in);
+        case FIF_SGI: return sgiExtent(in);
+        case FIF_IFF: return iffExtent(in);
+        case FIF_MNG: return mngExtent(in);
+        case FIF_J2K: return codestreamExtent(in);
+        case FIF_JP2: return jp2Extent(in);
+        case FIF_KOALA: return Extent{320, 200, 24};  // the format's one size
+        // PICT takes its size from its drawing commands, not its header.
+        default: return std::nullopt;
+    }
+}
+
+// OpenEXR: FreeImage reads a header cut short for ever, so every attribute of
+// every header (a multi-part file has several, then an empty one) must lie
+// within the file.
+bool exrHeadersAreWhole(const std::string& path) {
+    HeaderReader in(path);
+    in.skip(4);
+    const bool multiPart = in.le32() & 0x1000;
+    bool headerEmpty = true;
+    while (in.good()) {
+        if (in.nulTerminated(255).empty()) {
+            if (!in.good()) break;
+            if (!multiPart || headerEmpty) return true;
+            headerEmpty = true;
+            continue;
+        }
+        headerEmpty = false;
+        in.nulTerminated(255);  // the type
+        const uint32_t size = in.le32();
+        if (size > in.remaining()) break;
+        in.skip(size);
+    }
+    return false;
+}
+
+// What the header promises, or nothing if it cannot be read.
+MaybeExtent extentOf(FREE_IMAGE_FORMAT format, const std::string& path) {
+    if (!FreeImage_FIFSupportsNoPixels(format)) return extentFromOwnReading(format, path);
+    if (format == FIF_EXR && !exrHeadersAreWhole(path)) return std::nullopt;
+    const Bitmap header(FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS));
+    if (!header) return std::nullopt;
+    Extent extent{FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()), FreeImage_GetBPP(header.get())};
+    // LibRaw holds the raw samples (16 bits), its four-channel working image
+    // (64) and the developed picture (48) at once.
+    if (format == FIF_RAW) extent.bitsPerPixel = std::max<uint64_t>(extent.bitsPerPixel, 128);
+    return extent;
+}
+
+// ---- Conversion to the kit's pixels
 
 // Samples of 0 to 1 (anything outside is clamped) to bytes of 0 to 255.
 template <typename Sample>
@@ -143,24 +504,51 @@ Bitmap expandPalette(FIBITMAP* bitmap) {
                                                   : FreeImage_ConvertTo24Bits(bitmap));
 }
 
-// Copies an 8-bit grey, 24 or 32-bit bitmap into pixels: rows top first
-// (FreeImage's run bottom up), packed, red first. An 8-bit picture goes
+// ---- Decoding, in a process of its own
+//
+// FreeImage's decoders read and write out of bounds, loop or allocate without
+// end on some malformed files, and some of the libraries under them print to
+// standard output or error with no way to stop them (jxrlib, LibRaw). So a
+// picture is decoded in a child process forked for it: it writes the pixels
+// into memory shared with the program and ends. Whatever goes wrong in there
+// ends that process only; the program sees a picture that did not load. The
+// child's standard output and error go nowhere, its address space is capped
+// and it is killed when decoding takes too long.
+
+// A decode that takes longer than this is abandoned.
+constexpr std::chrono::milliseconds decodeTimeLimit{5000};
+
+enum class Outcome : int32_t { notDecoded, decoded, outOfMemory };
+
+// What the child leaves in the shared memory: the outcome and the pixels as
+// the kit lays them out, room for the largest picture the limits allow.
+struct SharedPicture {
+    Outcome outcome;
+    int32_t width;
+    int32_t height;
+    int32_t channels;
+    static constexpr size_t capacity = ofMaxImagePixels * 4;
+    unsigned char pixels[capacity];
+};
+
+// Copies an 8-bit grey, 24 or 32-bit bitmap into the shared pixels: rows top
+// first (FreeImage's run bottom up), packed, red first. An 8-bit picture goes
 // through its palette, so that a reversed grey ramp reads 0 for black too.
-bool copyIntoPixels(FIBITMAP* bitmap, ofPixels& pixels) {
+bool copyIntoShared(FIBITMAP* bitmap, SharedPicture& shared) {
     const int width = static_cast<int>(FreeImage_GetWidth(bitmap));
     const int height = static_cast<int>(FreeImage_GetHeight(bitmap));
     const int channels = static_cast<int>(FreeImage_GetBPP(bitmap) / 8);
-    if (!pixels.allocate(width, height, channels)) return false;
+    const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
+    if (width < 0 || height < 0 || rowBytes * static_cast<size_t>(height) > SharedPicture::capacity) return false;
 
     std::array<unsigned char, 256> greyOfIndex{};
     if (channels == 1) {
         const RGBQUAD* palette = FreeImage_GetPalette(bitmap);
         for (size_t i = 0; i < greyOfIndex.size(); ++i) greyOfIndex[i] = palette[i].rgbRed;
     }
-    const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
     for (int row = 0; row < height; ++row) {
         const BYTE* in = FreeImage_GetScanLine(bitmap, height - 1 - row);
-        unsigned char* out = pixels.getPixels() + static_cast<size_t>(row) * rowBytes;
+        unsigned char* out = shared.pixels + static_cast<size_t>(row) * rowBytes;
         if (channels == 1) {
             std::transform(in, in + rowBytes, out, [&](BYTE index) { return greyOfIndex[index]; });
             continue;
@@ -168,12 +556,14 @@ bool copyIntoPixels(FIBITMAP* bitmap, ofPixels& pixels) {
         std::copy(in, in + rowBytes, out);
         for (size_t i = 0; i < rowBytes; i += static_cast<size_t>(channels)) std::swap(out[i], out[i + 2]);
     }
+    shared.width = width;
+    shared.height = height;
+    shared.channels = channels;
     return true;
 }
 
-// Moves a decoded picture into pixels. When memory runs out, logs and
-// leaves pixels as they were.
-bool putBmpIntoPixels(FIBITMAP* decoded, ofPixels& pixels) {
+// Moves a decoded picture into the shared pixels at 1, 3 or 4 bytes per pixel.
+Outcome putBmpIntoShared(FIBITMAP* decoded, SharedPicture& shared) {
     Bitmap converted;
     FIBITMAP* current = decoded;
     if (needsEightBitsPerChannel(current)) {
@@ -184,30 +574,149 @@ bool putBmpIntoPixels(FIBITMAP* decoded, ofPixels& pixels) {
         converted = expandPalette(current);
         current = converted.get();
     }
-    if (current == nullptr || !copyIntoPixels(current, pixels)) {
+    if (current == nullptr) return Outcome::outOfMemory;
+    return copyIntoShared(current, shared) ? Outcome::decoded : Outcome::notDecoded;
+}
+
+// Detects the format by content, else by extension; learns the size from the
+// header; decodes only within the limits.
+Outcome decodeInto(const std::string& path, SharedPicture& shared) {
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path.c_str());
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return Outcome::notDecoded;
+    const MaybeExtent extent = extentOf(format, path);
+    if (!extent || !withinLimits(*extent)) return Outcome::notDecoded;
+    const Bitmap decoded(FreeImage_Load(format, path.c_str(), 0));
+    return decoded ? putBmpIntoShared(decoded.get(), shared) : Outcome::notDecoded;
+}
+
+#if !defined(OF_ADDRESS_SANITIZER)
+// The child's address space may grow this much beyond what it inherits: the
+// decoder's picture, its conversion and the decoder's own working memory.
+constexpr uint64_t decoderAddressSpace = uint64_t{2} << 30;
+
+uint64_t addressSpaceInUse() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long long pages = 0;
+    if (statm != nullptr) {
+        if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+#endif
+
+// Runs in the forked child; never returns.
+[[noreturn]] void runDecoder(const std::string& path, SharedPicture& shared) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // A crash ends the child at once, without a report or a core file.
+    for (const int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(crash, SIG_DFL);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+#if defined(OF_ADDRESS_SANITIZER)
+    // A sanitizer reserves terabytes of address space up front, so no cap
+    // here. Its reports of faults in the kit's own code still reach the
+    // program's standard error.
+    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(dup(STDERR_FILENO))));
+#else
+    const rlim_t cap = addressSpaceInUse() + decoderAddressSpace;
+    const rlimit addressSpace{cap, cap};
+    setrlimit(RLIMIT_AS, &addressSpace);
+#endif
+    const int nowhere = open("/dev/null", O_WRONLY);
+    dup2(nowhere, STDOUT_FILENO);
+    dup2(nowhere, STDERR_FILENO);
+    shared.outcome = decodeInto(path, shared);
+    _exit(0);
+}
+
+// Waits for the child to end (its end of the pipe closes) or for the time
+// limit, after which it is killed. Returns whether it exited normally.
+bool awaitDecoder(pid_t child, int endedPipe) {
+    const auto deadline = std::chrono::steady_clock::now() + decodeTimeLimit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ended{endedPipe, POLLIN, 0};
+        const int ready = left.count() > 0 ? poll(&ended, 1, static_cast<int>(left.count())) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) kill(child, SIGKILL);
+        break;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The shared memory, unmapped on destruction. Only the pages the child
+// writes are ever backed.
+class SharedMemory {
+public:
+    SharedMemory()
+        : address(mmap(nullptr, sizeof(SharedPicture), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE,
+                       -1, 0)) {}
+    ~SharedMemory() {
+        if (address != MAP_FAILED) munmap(address, sizeof(SharedPicture));
+    }
+    SharedMemory(const SharedMemory&) = delete;
+    SharedMemory& operator=(const SharedMemory&) = delete;
+
+    SharedPicture* picture() const { return address == MAP_FAILED ? nullptr : static_cast<SharedPicture*>(address); }
+
+private:
+    void* address;
+};
+
+// Decodes path in a child process and copies the result into pixels. The
+// child's word is checked before anything is copied.
+bool decodeIsolated(const std::string& path, ofPixels& pixels) {
+    const SharedMemory memory;
+    SharedPicture* shared = memory.picture();
+    int endedPipe[2];
+    if (shared == nullptr || pipe2(endedPipe, O_CLOEXEC) != 0) return false;
+    shared->outcome = Outcome::notDecoded;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(endedPipe[0]);
+        runDecoder(path, *shared);
+    }
+    close(endedPipe[1]);
+    const bool exited = child > 0 && awaitDecoder(child, endedPipe[0]);
+    close(endedPipe[0]);
+    if (!exited) return false;
+
+    const SharedPicture& result = *shared;
+    if (result.outcome == Outcome::outOfMemory) {
         ofLog(OF_LOG_ERROR, ofMessages::pixelsFromBitmapFailed);
         return false;
     }
+    const bool layoutFits = result.width >= 0 && result.height >= 0 &&
+                            (result.channels == 1 || result.channels == 3 || result.channels == 4) &&
+                            uint64_t(result.width) * uint64_t(result.height) <= ofMaxImagePixels;
+    if (result.outcome != Outcome::decoded || !layoutFits) return false;
+    if (!pixels.allocate(result.width, result.height, result.channels)) {
+        ofLog(OF_LOG_ERROR, ofMessages::pixelsFromBitmapFailed);
+        return false;
+    }
+    std::memcpy(pixels.getPixels(), result.pixels, pixels.size());
     return true;
 }
 
-// Decodes the file at path with the format chosen by its content, else by its
-// extension. Null if it does not decode.
-Bitmap decode(const std::string& path) {
-    FreeImage_SetOutputMessage(ignoreDecoderMessage);
-    const StandardErrorSilenced silenced;
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
-    if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path.c_str());
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return Bitmap();
-    return Bitmap(FreeImage_Load(format, path.c_str(), 0));
+bool isRegularFile(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 }  // namespace
 
+// Anything but a regular file (a folder, a pipe that would block, a device)
+// is not read at all.
 bool ofLoadImage(ofPixels& pixels, std::string fileName) {
     if (decoderClosed) return false;
-    const Bitmap decoded = decode(ofToDataPath(fileName));
-    return decoded && putBmpIntoPixels(decoded.get(), pixels);
+    const std::string path = ofToDataPath(fileName);
+    return isRegularFile(path) && decodeIsolated(path, pixels);
 }
 
 void ofCloseFreeImage() {

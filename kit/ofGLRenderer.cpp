@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ofAppRunner.h"
@@ -274,11 +275,13 @@ void ofGLRenderer::drawHeldDiscs() {
     discsHeld = false;
     const ofPixelRect area = discMask.getTouched();
     if (area.isEmpty()) return;
+    const int columns = area.x1 - area.x0;
+    const int rows = area.y1 - area.y0;
 
-    const int width = discMask.getWidth();
-    const int height = discMask.getHeight();
-    if (discFramebuffer == 0 || discTextureWidth != width || discTextureHeight != height) {
-        discPixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    // The texture grows to the largest rectangle touched so far.
+    if (discFramebuffer == 0 || columns > discTextureWidth || rows > discTextureHeight) {
+        discTextureWidth = std::max(columns, discTextureWidth);
+        discTextureHeight = std::max(rows, discTextureHeight);
         GLuint texture = discTexture;
         if (texture == 0) glGenTextures(1, &texture);
         discTexture = texture;
@@ -287,9 +290,9 @@ void ofGLRenderer::drawHeldDiscs() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         // Unsized, so that the texture takes the layout of the upload, which
         // is the frame's own: uploading then converts nothing.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-        discTextureWidth = width;
-        discTextureHeight = height;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, discTextureWidth, discTextureHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
         GLuint framebuffer = discFramebuffer;
         if (framebuffer == 0) glGenFramebuffers(1, &framebuffer);
         discFramebuffer = framebuffer;
@@ -300,17 +303,15 @@ void ofGLRenderer::drawHeldDiscs() {
 
     // The touched rectangle as the frame has it now (which waits for what
     // was drawn before). OpenGL hands rows over from the bottom; they are
-    // turned round into the copy, which keeps rows from the top.
-    const int columns = area.x1 - area.x0;
-    const int rows = area.y1 - area.y0;
-    const int bottom = viewportBottom + height - area.y1;
-    discReadBack.resize(static_cast<size_t>(columns) * rows);
+    // turned round, so that rows count from the top as the spans' do.
+    const int bottom = viewportBottom + discMask.getHeight() - area.y1;
+    discPixels.resize(static_cast<size_t>(columns) * rows);
+    uint32_t* const pixels = discPixels.data();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(viewportLeft + area.x0, bottom, columns, rows, GL_BGRA, GL_UNSIGNED_BYTE, discReadBack.data());
-    uint32_t* const corner = discPixels.data() + static_cast<size_t>(area.y0) * width + area.x0;
-    for (int row = 0; row < rows; ++row) {
-        const uint32_t* from = discReadBack.data() + static_cast<size_t>(rows - 1 - row) * columns;
-        std::copy(from, from + columns, corner + static_cast<size_t>(row) * width);
+    glReadPixels(viewportLeft + area.x0, bottom, columns, rows, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    for (int row = 0; row < rows / 2; ++row) {
+        uint32_t* const upper = pixels + static_cast<size_t>(row) * columns;
+        std::swap_ranges(upper, upper + columns, pixels + static_cast<size_t>(rows - 1 - row) * columns);
     }
 
     // The covered pixels take the colour, in the bytes blue, green, red,
@@ -318,7 +319,7 @@ void ofGLRenderer::drawHeldDiscs() {
     const uint32_t value = static_cast<uint32_t>(color.b) | static_cast<uint32_t>(color.g) << 8 |
                            static_cast<uint32_t>(color.r) << 16 | static_cast<uint32_t>(color.a) << 24;
     for (const ofPixelSpan& span : discMask.getSpans()) {
-        uint32_t* const row = discPixels.data() + static_cast<size_t>(span.row) * width;
+        uint32_t* const row = pixels + static_cast<size_t>(span.row - area.y0) * columns - area.x0;
         std::fill(row + span.x0, row + span.x1, value);
     }
     discMask.clear();
@@ -329,12 +330,10 @@ void ofGLRenderer::drawHeldDiscs() {
     // and the copy is a plain one.
     glBindTexture(GL_TEXTURE_2D, discTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, area.x0, area.y0, columns, rows, GL_BGRA, GL_UNSIGNED_BYTE, corner);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, columns, rows, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, discFramebuffer);
-    glBlitFramebuffer(area.x0, area.y1, area.x1, area.y0, viewportLeft + area.x0, bottom, viewportLeft + area.x1,
-                      bottom + rows, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, rows, columns, 0, viewportLeft + area.x0, bottom, viewportLeft + area.x1, bottom + rows,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }

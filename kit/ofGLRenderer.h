@@ -80,11 +80,10 @@ private:
     // From the first circle held back until they are put into the frame.
     bool discsHeld = false;
     std::vector<ofPoint> discPoints;
-    // The viewport's pixels as read back and painted, rows from the top.
+    // The touched rectangle's pixels as read back and painted, rows from the
+    // top. They go back through a texture, attached to a framebuffer object
+    // to copy from; both 0 until first needed.
     std::vector<uint32_t> discPixels;
-    std::vector<uint32_t> discReadBack;
-    // They go back through a texture of the viewport's size, attached to a
-    // framebuffer object to copy from; both 0 until first needed.
     unsigned discTexture = 0;
     unsigned discFramebuffer = 0;
     int discTextureWidth = 0;

@@ -302,16 +302,21 @@ void ofGLRenderer::drawHeldDiscs() {
     }
 
     // The touched rectangle as the frame has it now (which waits for what
-    // was drawn before). OpenGL hands rows over from the bottom; they are
-    // turned round, so that rows count from the top as the spans' do.
+    // was drawn before), rows from the top as the spans count them: OpenGL
+    // hands them over from the bottom unless asked to turn them round.
     const int bottom = viewportBottom + discMask.getHeight() - area.y1;
     discPixels.resize(static_cast<size_t>(columns) * rows);
     uint32_t* const pixels = discPixels.data();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    if (GLEW_MESA_pack_invert) glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
     glReadPixels(viewportLeft + area.x0, bottom, columns, rows, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
-    for (int row = 0; row < rows / 2; ++row) {
-        uint32_t* const upper = pixels + static_cast<size_t>(row) * columns;
-        std::swap_ranges(upper, upper + columns, pixels + static_cast<size_t>(rows - 1 - row) * columns);
+    if (GLEW_MESA_pack_invert) {
+        glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
+    } else {
+        for (int row = 0; row < rows / 2; ++row) {
+            uint32_t* const upper = pixels + static_cast<size_t>(row) * columns;
+            std::swap_ranges(upper, upper + columns, pixels + static_cast<size_t>(rows - 1 - row) * columns);
+        }
     }
 
     // The covered pixels take the colour, in the bytes blue, green, red,

@@ -10,12 +10,14 @@
 // defined here over the C library's) and merged into this process's.
 //
 // Besides the sanitizers' checks, an input fails when loading prints anything
-// to standard output or error, when the log holds anything but the one error
-// line of a failed load, or when the picture's fields disagree with its
-// buffer.
+// to standard output or error (reports of faults inside FreeImage and the
+// libraries under it aside: the child contains them, and they are not the
+// kit's), when the log holds anything but the one error line of a failed
+// load, or when the picture's fields disagree with its buffer.
 //
 //   load_picture_fuzzer CORPUS_DIR SEED_DIR -max_total_time=60
 //   load_picture_fuzzer FILE...        (runs each file once)
+#include <pthread.h>
 #include <sanitizer/common_interface_defs.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -29,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "image_hostile_reports.h"
 #include "ofImage.h"
 #include "ofLog.h"
 #include "ofMessages.h"
@@ -187,6 +190,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         if (shared == MAP_FAILED) fail("cannot share the coverage counters");
         childCounters = static_cast<uint8_t*>(shared);
     }
+    // A decoder child that dies of a sanitizer report must not also write
+    // libFuzzer's crash file: the parent judges the input.
+    pthread_atfork(nullptr, nullptr, [] { __sanitizer_set_death_callback(nullptr); });
     static CheckingTextureStore store;
     ofSetTextureStore(&store);
     // Reports of the sanitizers must reach the real standard error while the
@@ -212,6 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         printed = console.finish();
         checkPictureAgreesWithItsBuffer(image);
     }
+    printed = hostile_reports::withoutDecoderLibraryReports(printed);
     if (!printed.empty()) fail("loading printed: " + printed);
     const std::vector<RecordedLine> expected =
         loaded ? std::vector<RecordedLine>{}

@@ -512,8 +512,8 @@ Bitmap expandPalette(FIBITMAP* bitmap) {
 // picture is decoded in a child process forked for it: it writes the pixels
 // into memory shared with the program and ends. Whatever goes wrong in there
 // ends that process only; the program sees a picture that did not load. The
-// child's standard output and error go nowhere, its address space is capped
-// and it is killed when decoding takes too long.
+// child's standard output and error go nowhere, its memory is capped and it
+// is killed when decoding takes too long.
 
 // A decode that takes longer than this is abandoned.
 constexpr std::chrono::milliseconds decodeTimeLimit{5000};
@@ -590,21 +590,24 @@ Outcome decodeInto(const std::string& path, SharedPicture& shared) {
     return decoded ? putBmpIntoShared(decoded.get(), shared) : Outcome::notDecoded;
 }
 
-#if !defined(OF_ADDRESS_SANITIZER)
-// The child's address space may grow this much beyond what it inherits: the
-// decoder's picture, its conversion and the decoder's own working memory.
-constexpr uint64_t decoderAddressSpace = uint64_t{2} << 30;
+// The child's data (its heap and private mappings) may grow this much beyond
+// what it inherits: the decoder's picture, its conversion and the decoder's
+// own working memory. A cap on data, not on address space: a sanitizer's
+// reserved shadow counts in the one and would exhaust the other.
+constexpr uint64_t decoderDataGrowth = uint64_t{2} << 30;
 
-uint64_t addressSpaceInUse() {
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    unsigned long long pages = 0;
-    if (statm != nullptr) {
-        if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
-        std::fclose(statm);
+uint64_t dataInUse() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    unsigned long long kib = 0;
+    if (status != nullptr) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            if (std::sscanf(line, "VmData: %llu kB", &kib) == 1) break;
+        }
+        std::fclose(status);
     }
-    return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    return kib * 1024;
 }
-#endif
 
 // Runs in the forked child; never returns.
 [[noreturn]] void runDecoder(const std::string& path, SharedPicture& shared) {
@@ -613,15 +616,13 @@ uint64_t addressSpaceInUse() {
     for (const int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(crash, SIG_DFL);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    const rlim_t cap = dataInUse() + decoderDataGrowth;
+    const rlimit data{cap, cap};
+    setrlimit(RLIMIT_DATA, &data);
 #if defined(OF_ADDRESS_SANITIZER)
-    // A sanitizer reserves terabytes of address space up front, so no cap
-    // here. Its reports of faults in the kit's own code still reach the
+    // In a sanitizer build, reports of faults in here still reach the
     // program's standard error.
     __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(dup(STDERR_FILENO))));
-#else
-    const rlim_t cap = addressSpaceInUse() + decoderAddressSpace;
-    const rlimit addressSpace{cap, cap};
-    setrlimit(RLIMIT_AS, &addressSpace);
 #endif
     const int nowhere = open("/dev/null", O_WRONLY);
     dup2(nowhere, STDOUT_FILENO);

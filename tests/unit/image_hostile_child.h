@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "image_fixtures.h"
+#include "image_hostile_reports.h"
 #include "ofImage.h"
 #include "ofLog.h"
 #include "ofMessages.h"
@@ -36,19 +37,16 @@ inline constexpr long refusedGrowthMib = 48;
 inline constexpr std::chrono::seconds childTimeout{60};
 
 // Should the loader regress and trust a header, its child must fail an
-// allocation rather than take the machine's memory: address space is capped
-// 4 GiB above what the child has. (Not under AddressSanitizer, which reserves
-// terabytes of address space; the sanitizer run caps single allocations.)
+// allocation rather than take the machine's memory: its data is capped 4 GiB
+// above what it has.
 inline void guardTheMachine() {
-#ifndef __SANITIZE_ADDRESS__
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmSize:", 0) != 0) continue;
+        if (line.rfind("VmData:", 0) != 0) continue;
         const rlim_t cap = (std::stoull(line.substr(7)) << 10) + (rlim_t{4} << 30);
         const rlimit limit{cap, cap};
-        setrlimit(RLIMIT_AS, &limit);
+        setrlimit(RLIMIT_DATA, &limit);
     }
-#endif
 }
 
 inline std::string readAll(const std::string& file) {
@@ -63,7 +61,7 @@ struct ChildOutcome {
     int exitStatus = -1;        // -1 unless the child called exit
     long peakGrowthKib = 0;     // how far the child's peak resident size rose during body
     std::string standardOutput;
-    std::string standardError;
+    std::string standardError;  // without reports of faults in the decoder libraries
 };
 
 // Runs body in a forked child with its standard output and error going to
@@ -122,7 +120,7 @@ inline ChildOutcome runInChild(const TempFolder& folder, const std::function<int
     }
     close(growthPipe[0]);
     outcome.standardOutput = readAll(outFile);
-    outcome.standardError = readAll(errFile);
+    outcome.standardError = hostile_reports::withoutDecoderLibraryReports(readAll(errFile));
     return outcome;
 }
 

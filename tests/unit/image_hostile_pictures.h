@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "image_hostile_corpus.h"
+
 namespace hostile_pictures {
 
 struct PictureFile {
@@ -54,7 +56,8 @@ inline std::string encoded(FIBITMAP* bitmap, FREE_IMAGE_FORMAT format) {
 }
 
 // One picture per writable format, in the first of 24-bit colour, 8-bit
-// palette, 1-bit or floating-point colour that the format takes.
+// palette, 1-bit or floating-point colour that the format takes; and a
+// hand-made PSD.
 inline std::vector<PictureFile> validPictures() {
     struct Kind {
         FREE_IMAGE_TYPE type;
@@ -65,6 +68,10 @@ inline std::vector<PictureFile> validPictures() {
     for (int index = 0; index < FreeImage_GetFIFCount(); ++index) {
         const auto format = static_cast<FREE_IMAGE_FORMAT>(index);
         if (!FreeImage_FIFSupportsWriting(format) || !FreeImage_FIFSupportsReading(format)) continue;
+        // Debian's JPEG-XR writer writes nothing, and copies between
+        // overlapping buffers on the way; its PSD writer leaks. A PSD of
+        // the hostile corpus stands in (below).
+        if (format == FIF_JXR || format == FIF_PSD) continue;
         for (const Kind& kind : kinds) {
             if (!FreeImage_FIFSupportsExportType(format, kind.type)) continue;
             if (kind.type == FIT_BITMAP && !FreeImage_FIFSupportsExportBPP(format, kind.bitsPerPixel)) continue;
@@ -78,6 +85,9 @@ inline std::vector<PictureFile> validPictures() {
                                 bytes});
             break;
         }
+    }
+    for (const hostile_corpus::HostileFile& file : hostile_corpus::hostileFiles(2)) {
+        if (file.name == "rgb.psd") pictures.push_back({"PSD.psd", file.content});
     }
     return pictures;
 }

@@ -29,9 +29,11 @@ struct ofPixelSpan {
 
 class ofCoverageMask {
 public:
-    // Pixel coordinates of a fan farther than this from the mask's origin are
-    // not rasterised here (see addFan): beyond it the graphics pipeline clips
-    // triangles before rasterising them, which moves their edges slightly.
+    // Fans reaching farther than this from the origin, in x or y, are left to
+    // the GPU (see addFan): the rules above are those for triangles it hands
+    // to its rasteriser whole, and far-out triangles it may clip first, which
+    // moves their edges by rounding. This near, snapped coordinates also keep
+    // well inside the integer arithmetic used here.
     static constexpr float maxCoordinate = 8192.0f;
 
     // Sets the area that coverage is clipped to, width x height pixels from

@@ -50,14 +50,6 @@ const ReadbackCase readbackCases[] = {
     {"rgba_made_grey", 13, 5, 32, true},
 };
 
-// Mesa's software driver is unloaded before a sanitizer build's leak check
-// runs, so what it keeps for the window can neither be told apart nor
-// suppressed; the kit's own leaks are checked by the unit tests.
-std::string withoutLeakCheck() {
-    const char* options = std::getenv("ASAN_OPTIONS");
-    return std::string(options != nullptr ? options : "") + ":detect_leaks=0";
-}
-
 }  // namespace
 
 TEST(TextureReadback, TheTextureHoldsTheBuffersBytes) {
@@ -70,7 +62,7 @@ TEST(TextureReadback, TheTextureHoldsTheBuffersBytes) {
         ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, picture.c_str(), 0));
         FreeImage_Unload(bitmap);
 
-        Launch launch{readbackApp, {picture.string()}, {}, {{"ASAN_OPTIONS", withoutLeakCheck()}}, {}};
+        Launch launch{readbackApp, {picture.string()}, {}, {}, {}};
         if (c.grey) launch.arguments.push_back("grey");
         Program program = session.launch(launch);
         ASSERT_TRUE(program.waitForExit()) << "still running";

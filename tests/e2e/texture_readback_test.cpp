@@ -4,7 +4,6 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>

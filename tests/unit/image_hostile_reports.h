@@ -12,10 +12,15 @@
 namespace hostile_reports {
 
 // A frame such as "    #1 0x7f.. (/lib/x86_64-linux-gnu/libfreeimage.so.3+0x3f18e)".
+// The sanitizer's own: its interceptors and its allocation functions (which
+// clang links into the executable, where they show without a source file).
 inline bool isSanitizerFrame(const std::string& frame) {
-    return frame.find("__interceptor_") != std::string::npos || frame.find("__asan") != std::string::npos ||
-           frame.find("__sanitizer") != std::string::npos || frame.find("libsanitizer") != std::string::npos ||
-           frame.find("/libasan.so") != std::string::npos;
+    for (const char* mark : {"__interceptor_", "__asan", "__sanitizer", "libsanitizer", "/libasan.so", " in operator new",
+                             " in operator delete", " in malloc ", " in calloc ", " in realloc ", " in free ",
+                             " in posix_memalign ", " in aligned_alloc ", " in memalign "}) {
+        if (frame.find(mark) != std::string::npos) return true;
+    }
+    return false;
 }
 
 inline bool isSystemLibraryFrame(const std::string& frame) {

@@ -35,6 +35,20 @@ TEST(DecoderLibraryReports, OnlyThoseWhoseCulpritIsASystemPictureLibraryAreTaken
     EXPECT_EQ(withoutDecoderLibraryReports(inTheKit + line), inTheKit + line);
     EXPECT_EQ(withoutDecoderLibraryReports(inTheCLibrary), inTheCLibrary);
     EXPECT_EQ(withoutDecoderLibraryReports(direct), direct);
+    // clang links the sanitizer's allocation functions into the executable.
+    const std::string clangOutOfMemory =
+        "==15182==ERROR: AddressSanitizer: allocator is out of memory trying to allocate 0x61640400 bytes\n"
+        "    #0 0x55c44da6e26d in operator new[](unsigned long) (/work/main/build-fuzz/fuzz/load_picture_fuzzer+0x14626d)\n"
+        "    #1 0x7f016bec5597 in Imf_3_1::OpaqueAttribute::readValueFrom(Imf_3_1::IStream&, int, int) "
+        "(/lib/x86_64-linux-gnu/libOpenEXR-3_1.so.30+0xc5597)\n"
+        "==15182==ABORTING\n";
+    EXPECT_EQ(withoutDecoderLibraryReports(clangOutOfMemory + line), line);
+    const std::string ourOutOfMemory =
+        "==1==ERROR: AddressSanitizer: allocator is out of memory trying to allocate 0x61640400 bytes\n"
+        "    #0 0x55c44da6e26d in operator new[](unsigned long) (/work/main/build-fuzz/fuzz/load_picture_fuzzer+0x14626d)\n"
+        "    #1 0x55f14e461b52 in copyIntoShared /work/main/kit/ofImageLoader.cpp:520\n"
+        "==1==ABORTING\n";
+    EXPECT_EQ(withoutDecoderLibraryReports(ourOutOfMemory), ourOutOfMemory);
     EXPECT_EQ(withoutDecoderLibraryReports("runtime error: signed integer overflow\n"),
               "runtime error: signed integer overflow\n");
 }

@@ -3,7 +3,6 @@
 // The test application draws each frame both ways in a private X server.
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,11 +55,6 @@ std::vector<Comparison> drawBothWays(const std::vector<std::string>& frames, boo
     TempDir output;
     Launch launch{discFrames, {output.path().string()}, {}, {}, {}};
     launch.arguments.insert(launch.arguments.end(), frames.begin(), frames.end());
-    // In a sanitizer build, what the graphics stack still holds when the
-    // application exits from inside a frame would count as leaks and change
-    // its exit status; this test is about pixels.
-    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-    launch.setEnvironment["ASAN_OPTIONS"] = std::string(sanitizerOptions ? sanitizerOptions : "") + ":detect_leaks=0";
     Program program = session.launch(launch);
     EXPECT_TRUE(program.waitForExit(std::chrono::seconds(60))) << program.describeEnd();
     EXPECT_EQ(program.exitStatus(), 0) << program.describeEnd() << program.standardError();

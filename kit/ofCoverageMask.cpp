@@ -53,7 +53,7 @@ bool ofCoverageMask::addFan(const ofPoint* vertices, size_t count) {
     outline.resize(count + 1);
     Point* points = outline.data();
     size_t n = 0;
-    int32_t minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
+    int32_t minY = INT32_MAX, maxY = INT32_MIN;
     bool inRange = true;
     for (size_t i = 0; i < count; ++i) {
         const float x = vertices[i].x;
@@ -64,18 +64,17 @@ bool ofCoverageMask::addFan(const ofPoint* vertices, size_t count) {
         const Point p{snap(x), snap(y)};
         points[n] = p;
         n += n == 0 || p.x != points[n - 1].x || p.y != points[n - 1].y;
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
     while (n > 1 && points[n - 1].x == points[0].x && points[n - 1].y == points[0].y) --n;
     if (n < 3) return true;  // every triangle is empty
     points[n] = points[0];
-    // The rows and columns of pixel centres that the outline's bounds hold.
+    // The rows of pixel centres within the area that the outline spans;
+    // columns are clipped row by row.
     const int32_t top = std::max(ceilPixel(minY), 0);
     const int32_t bottom = std::min(floorPixel(maxY), height - 1);
-    if (top > bottom || maxX < 0 || ceilPixel(minX) >= width) return true;
+    if (top > bottom) return true;
 
     // A convex outline, turning one way and winding once, covers the same
     // centres as its fan: the tie rules amount to moving each centre by an

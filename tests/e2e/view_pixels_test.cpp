@@ -5,9 +5,11 @@
 // folder that holds the picture.
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -315,11 +317,6 @@ AssertionResult showsFrame(const Snapshot& pixels, const Frame& frame) {
         return AssertionFailure() << "the window is " << pixels.width() << "x" << pixels.height() << ", not "
                                   << frame.width << "x" << frame.height;
     }
-    if (AssertionResult r = outlineShown(pixels, frame); !r) return r;
-    if (AssertionResult r = helpLineShown(pixels, frame); !r) return r;
-    if (frame.atPattern()) {
-        if (AssertionResult r = patternDiscsShown(pixels); !r) return r;
-    }
     for (int y = 0; y < std::min(helpBandTop(frame), pixels.height()); ++y) {
         for (int x = 0; x < pixels.width(); ++x) {
             const bool inGridBox = x >= gridBoxLeft && x < gridBoxRight && y < gridBoxBottom;
@@ -331,6 +328,9 @@ AssertionResult showsFrame(const Snapshot& pixels, const Frame& frame) {
             }
         }
     }
+    if (AssertionResult r = outlineShown(pixels, frame); !r) return r;
+    if (AssertionResult r = helpLineShown(pixels, frame); !r) return r;
+    if (frame.atPattern()) return patternDiscsShown(pixels);
     return AssertionSuccess();
 }
 

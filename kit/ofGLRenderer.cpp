@@ -104,6 +104,7 @@ void ofGLRenderer::setupGraphicDefaults() {
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    canHoldDiscs = GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object;
 }
 
 void ofGLRenderer::setColor(const ofColor& newColor) {
@@ -178,7 +179,7 @@ void ofGLRenderer::drawCircle(float x, float y, float z, float radius) {
     // Held back only where the mask can stand in for the fan exactly: filled,
     // opaque (both blend modes then write the colour unchanged, so overlaps
     // look the same), in the plane z = 0 and drawing coordinates in pixels.
-    if (fill == OF_FILLED && color.a == 255 && z == 0.0f && screenInPixels) {
+    if (fill == OF_FILLED && color.a == 255 && z == 0.0f && screenInPixels && canHoldDiscs) {
         // No pixel centre within reach, a 64th of a pixel to spare for
         // rounding and snapping: the circle is wholly outside the viewport,
         // or too small to hold a centre (the whole part of the last centre

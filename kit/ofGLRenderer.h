@@ -76,6 +76,9 @@ private:
     // True while drawing coordinates are the viewport's pixels, as the
     // coverage mask needs: from setupScreen until the viewport changes.
     bool screenInPixels = false;
+    // Whether the extension loader gave the framebuffer copy that held
+    // circles go back through; without it every circle is drawn as it comes.
+    bool canHoldDiscs = false;
     ofCoverageMask discMask;
     // From the first circle held back until they are put into the frame.
     bool discsHeld = false;

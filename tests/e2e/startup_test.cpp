@@ -193,6 +193,28 @@ TEST(ExtensionLoaderTest, FailureIsReportedOnceAndTheProgramRunsOn) {
     EXPECT_EQ(quietCornerStrayPixels(window), 0);
 }
 
+TEST(ExtensionLoaderTest, WithNoEntryPointLoadedTheProgramStillDrawsItsView) {
+    XSession x;
+    TempDir temp;
+    Launch launch;
+    launch.executable = magnifier;
+    launch.workingDirectory = temp.path();
+    launch.setEnvironment["GLEW_FAIL_SHIM_LOAD_NOTHING"] = "1";
+    preloadLibrary(launch, fs::path(TEST_SUPPORT_LIBS_DIR) / "libglew_fail_shim.so");
+    Program app = x.launch(launch);
+    AppWindow window = x.waitForWindow(app);
+    ASSERT_TRUE(window.waitForPixel(window.width() - 1, window.height() - 1, backgroundGrey)) << app.describeEnd();
+    // The picture's top-left square is dark, so the first frames show red discs.
+    EXPECT_TRUE(window.waitForPixel(480 + 20, 8, Rgb{255, 0, 0})) << app.describeEnd();
+
+    window.tapKey(XK_Escape);
+    ASSERT_TRUE(app.waitForExit()) << "the program did not end";
+    EXPECT_EQ(app.exitStatus(), 0) << app.describeEnd();
+    const char* loaderText = reinterpret_cast<const char*>(glewGetErrorString(GLEW_ERROR_NO_GL_VERSION));
+    EXPECT_EQ(app.standardError(),
+              logLine(OF_LOG_ERROR, ofFormatString(ofMessages::extensionLoaderFailed, loaderText)));
+}
+
 // ---- Callback order, seen by a program on the kit.
 
 std::vector<std::string> linesOf(const fs::path& file) {

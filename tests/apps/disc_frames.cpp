@@ -20,9 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "../../bench/PlainCircleRenderer.h"
-// The application itself, built into this program.
-#include "../../src/testApp.cpp"
+#include "PlainCircleRenderer.h"
+#include "testApp.h"
 
 namespace {
 

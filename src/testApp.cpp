@@ -5,7 +5,6 @@
 namespace {
 
 constexpr char pictureFileName[] = "Quiravel.gif";
-constexpr char helpLine[] = "Press up or down keys to change zoom";
 constexpr int startingZoom = 8;
 constexpr int squareSide = 50;
 // Between the picture's right edge and the first column of disc centres.

@@ -2,6 +2,9 @@
 
 #include "ofMain.h"
 
+// The line of help written at the bottom of every frame.
+inline constexpr char helpLine[] = "Press up or down keys to change zoom";
+
 class testApp : public ofBaseApp {
 public:
     void setup() override;

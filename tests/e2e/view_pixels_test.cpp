@@ -18,6 +18,7 @@
 
 #include "XSession.h"
 #include "ofBitmapFont.h"
+#include "testApp.h"
 
 namespace {
 
@@ -46,7 +47,6 @@ constexpr int gridBoxLeft = gridLeft - zoom;
 constexpr int gridBoxRight = gridLeft + (squareSide - 1) * zoom + zoom;
 constexpr int gridBoxBottom = (squareSide - 1) * zoom + zoom;
 
-const char helpText[] = "Press up or down keys to change zoom";
 
 // ---- The picture.
 
@@ -211,7 +211,7 @@ AssertionResult outlineShown(const Snapshot& pixels, const Frame& frame) {
 // coordinates.
 std::set<std::pair<int, int>> helpLinePixels(int height) {
     std::set<std::pair<int, int>> lit;
-    for (const ofBitmapGlyphPlacement& glyph : ofLayoutBitmapString(helpText, 20.0f, static_cast<float>(height - 20))) {
+    for (const ofBitmapGlyphPlacement& glyph : ofLayoutBitmapString(helpLine, 20.0f, static_cast<float>(height - 20))) {
         for (int row = 0; row < ofBitmapCellHeight; ++row) {
             for (int column = 0; column < ofBitmapCellWidth; ++column) {
                 if (ofBitmapGlyphPixel(glyph.character, column, row)) {

@@ -19,7 +19,6 @@
 
 namespace {
 
-const char helpLine[] = "Press up or down keys to change zoom";
 const ofColor red{255, 0, 0, 255};
 const ofColor white{255, 255, 255, 255};
 

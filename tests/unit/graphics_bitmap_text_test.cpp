@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ofBitmapFont.h"
+#include "testApp.h"
 
 namespace {
 
@@ -34,7 +35,6 @@ void expectPens(const std::vector<ofBitmapGlyphPlacement>& glyphs, const std::ve
     }
 }
 
-const char helpLine[] = "Press up or down keys to change zoom";
 
 TEST(BitmapTextLayout, HelpLineFillsThirtySixCellsSideBySide) {
     for (int windowHeight : {768, 100, 31}) {

@@ -67,7 +67,8 @@ bool withinLimits(const Extent& extent) {
     const uint64_t pixels = extent.width * extent.height;  // each at most 2^32: no overflow
     if (pixels > ofMaxImagePixels) return false;
     // Rows padded to 32 bits, as FreeImage keeps them. Under the pixel limit
-    // this cannot overflow: width and height are at most 2^26 each.
+    // this cannot overflow: it is about pixels times bits per pixel / 8, and
+    // no reader gives more than 2^22 bits per pixel.
     const uint64_t rowBytes = (extent.width * extent.bitsPerPixel + 31) / 32 * 4;
     return rowBytes * extent.height <= ofMaxImageDecodedBytes;
 }

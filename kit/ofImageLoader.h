@@ -11,8 +11,8 @@
 // decoded picture at the depth the format gives it, or the decoder's working
 // image where that is larger). The size is read from the file's header before
 // anything is decoded.
-inline constexpr uint64_t ofMaxImagePixels = uint64_t{1} << 26;
-inline constexpr uint64_t ofMaxImageDecodedBytes = uint64_t{256} << 20;
+inline constexpr uint64_t ofMaxImagePixels = uint64_t{1} << 25;
+inline constexpr uint64_t ofMaxImageDecodedBytes = uint64_t{128} << 20;
 
 // Decodes the picture named fileName (resolved with ofToDataPath) into
 // pixels: 1 byte of grey, 3 of red, green, blue or 4 of red, green, blue,

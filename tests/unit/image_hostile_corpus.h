@@ -13,9 +13,9 @@
 namespace hostile_corpus {
 
 // Sides the files claim, where their formats' fields allow it. 65536 a side
-// is 2^32 pixels, which wraps a 32-bit count to 0; 12000 a side is twice the
-// kit's limit and more, and for a decoder that trusted it between a hundred
-// megabytes (8 bits a pixel) and two gigabytes (96), enough to see and not
+// is 2^32 pixels, which wraps a 32-bit count to 0; 12000 a side is over four
+// times the kit's limit and, for a decoder that trusted it, between a hundred
+// megabytes (8 bits a pixel) and two gigabytes (96): enough to see, not
 // enough to hurt.
 constexpr uint32_t wrappingSide = 65536;
 constexpr uint32_t overLimitSide = 12000;

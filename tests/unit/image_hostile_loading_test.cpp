@@ -89,21 +89,22 @@ std::string blackGreyPng(const TempFolder& folder, int width, int height, const 
 
 TEST(ImageLimits, ABombOfExactlyTheLargestPixelCountLoadsAndOneRowMoreIsRefused) {
     TempFolder folder;
-    const int side = 8192;
-    static_assert(uint64_t{8192} * 8192 == ofMaxImagePixels);
-    const std::string atLimit = blackGreyPng(folder, side, side, "at_limit.png");
-    const std::string overLimit = blackGreyPng(folder, side, side + 1, "over_limit.png");
+    const int width = 8192;
+    const int height = 4096;
+    static_assert(uint64_t{8192} * 4096 == ofMaxImagePixels);
+    const std::string atLimit = blackGreyPng(folder, width, height, "at_limit.png");
+    const std::string overLimit = blackGreyPng(folder, width, height + 1, "over_limit.png");
     ASSERT_LT(std::filesystem::file_size(atLimit), 200u * 1024) << "not the bomb it is meant to be";
 
     const ChildOutcome loaded = runInChild(folder, [&] {
         ofPixels pixels;
-        return ofLoadImage(pixels, atLimit) && pixels.getWidth() == side && pixels.getHeight() == side ? 0 : 1;
+        return ofLoadImage(pixels, atLimit) && pixels.getWidth() == width && pixels.getHeight() == height ? 0 : 1;
     });
     ASSERT_TRUE(loaded.finished);
     EXPECT_EQ(loaded.exitStatus, 0);
-    // The decoder's picture and the kit's pixels, 64 MiB each: the decode is
-    // bounded by the size the header declares.
-    EXPECT_LT(loaded.peakGrowthKib, 200 * kibPerMib);
+    // The decoder's picture, the pixels it hands over and the kit's copy,
+    // 32 MiB each: the decode is bounded by the size the header declares.
+    EXPECT_LT(loaded.peakGrowthKib, 160 * kibPerMib);
 
     const ChildOutcome refused = runInChild(folder, [&] {
         ofPixels pixels;
@@ -137,7 +138,7 @@ TEST(ImageLimits, TheDecodedByteLimitHoldsToTheRow) {
     };
     const ChildOutcome decoded = load(atLimit);
     ASSERT_TRUE(decoded.finished);
-    EXPECT_GT(decoded.peakGrowthKib, 200 * kibPerMib) << "the decoder never ran";
+    EXPECT_GT(decoded.peakGrowthKib, long{ofMaxImageDecodedBytes / 1024} * 3 / 4) << "the decoder never ran";
     const ChildOutcome refused = load(overLimit);
     ASSERT_TRUE(refused.finished);
     EXPECT_LT(refused.peakGrowthKib, refusedGrowthMib * kibPerMib);

@@ -509,7 +509,8 @@ Bitmap expandPalette(FIBITMAP* bitmap) {
 //
 // FreeImage's decoders read and write out of bounds, loop or allocate without
 // end on some malformed files, and some of the libraries under them print to
-// standard output or error with no way to stop them (jxrlib, LibRaw). So a
+// standard output or error: libtiff through handlers that could be replaced,
+// but jxrlib and LibRaw's decoder objects with no way to stop them. So a
 // picture is decoded in a child process forked for it: it writes the pixels
 // into memory shared with the program and ends. Whatever goes wrong in there
 // ends that process only; the program sees a picture that did not load. The

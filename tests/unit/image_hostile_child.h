@@ -1,5 +1,5 @@
 #pragma once
-// Running a piece of a test in a forked child process, for the hostile
+// Running part of a test in a forked child process, for the hostile
 // picture tests: its output, its exit status and how far its peak resident
 // memory rose, with a timeout.
 #include <fcntl.h>

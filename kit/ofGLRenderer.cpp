@@ -303,21 +303,19 @@ void ofGLRenderer::drawHeldDiscs() {
     }
 
     // The touched rectangle as the frame has it now (which waits for what
-    // was drawn before), rows from the top as the spans count them: OpenGL
-    // hands them over from the bottom unless asked to turn them round.
+    // was drawn before). OpenGL hands rows over from the bottom; they are
+    // turned round here to count from the top, as the spans do. (Mesa's
+    // reversed read-back is not used: while the window is being resized the
+    // rectangle can reach past the drawable, and clipped that way it writes
+    // before the start of the buffer.)
     const int bottom = viewportBottom + discMask.getHeight() - area.y1;
     discPixels.resize(static_cast<size_t>(columns) * rows);
     uint32_t* const pixels = discPixels.data();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    if (GLEW_MESA_pack_invert) glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
     glReadPixels(viewportLeft + area.x0, bottom, columns, rows, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
-    if (GLEW_MESA_pack_invert) {
-        glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
-    } else {
-        for (int row = 0; row < rows / 2; ++row) {
-            uint32_t* const upper = pixels + static_cast<size_t>(row) * columns;
-            std::swap_ranges(upper, upper + columns, pixels + static_cast<size_t>(rows - 1 - row) * columns);
-        }
+    for (int row = 0; row < rows / 2; ++row) {
+        uint32_t* const upper = pixels + static_cast<size_t>(row) * columns;
+        std::swap_ranges(upper, upper + columns, pixels + static_cast<size_t>(rows - 1 - row) * columns);
     }
 
     // The covered pixels take the colour, in the bytes blue, green, red,
@@ -325,8 +323,8 @@ void ofGLRenderer::drawHeldDiscs() {
     const uint32_t value = static_cast<uint32_t>(color.b) | static_cast<uint32_t>(color.g) << 8 |
                            static_cast<uint32_t>(color.r) << 16 | static_cast<uint32_t>(color.a) << 24;
     for (const ofPixelSpan& span : discMask.getSpans()) {
-        uint32_t* const row = pixels + static_cast<size_t>(span.row - area.y0) * columns - area.x0;
-        std::fill(row + span.x0, row + span.x1, value);
+        uint32_t* const first = pixels + static_cast<size_t>(span.row - area.y0) * columns + (span.x0 - area.x0);
+        std::fill(first, first + (span.x1 - span.x0), value);
     }
     discMask.clear();
 

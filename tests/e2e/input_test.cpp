@@ -1,7 +1,6 @@
 // The real program driven with real X input: the pointer moves the sampled
 // square, drags store positions outside the window, the arrow keys change the
 // disc pitch. Each test runs the program in its own X server.
-#include <FreeImage.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ShownPicture.h"
 #include "XSession.h"
 
 namespace {
@@ -33,18 +33,9 @@ constexpr int squareSize = 50;
 constexpr int startingZoom = 8;
 constexpr unsigned leftButton = 1;
 
-struct Size {
-    int width;
-    int height;
-};
+using Size = PictureSize;
 
-Size pictureSize() {
-    FIBITMAP* bitmap = FreeImage_Load(FreeImage_GetFileType(picture.c_str(), 0), picture.c_str(), 0);
-    if (!bitmap) throw std::runtime_error("cannot read " + picture.string());
-    const Size size{static_cast<int>(FreeImage_GetWidth(bitmap)), static_cast<int>(FreeImage_GetHeight(bitmap))};
-    FreeImage_Unload(bitmap);
-    return size;
-}
+Size pictureSize() { return pictureSizeOf(picture); }
 
 // Where the pixels of one colour lie within a region.
 struct Box {
@@ -130,29 +121,7 @@ public:
         return AssertionFailure() << "a dark grid at zoom " << zoom << " expected; red right of the picture: " << discs;
     }
 
-    // The top left corner of a 50x50 block of the shown picture whose pixels
-    // are all grey 64 or darker (and are not the outline).
-    std::pair<int, int> darkBlock(const Snapshot& pixels) const {
-        const int columns = picture.width;
-        const int rows = picture.height;
-        // light[y][x]: pixels in [0, x) x [0, y) that are not dark grey.
-        std::vector<std::vector<int>> light(rows + 1, std::vector<int>(columns + 1, 0));
-        for (int y = 0; y < rows; ++y) {
-            for (int x = 0; x < columns; ++x) {
-                const Rgb c = pixels.at(x, y);
-                const bool dark = c.r == c.g && c.g == c.b && c.r <= 64;
-                light[y + 1][x + 1] = light[y][x + 1] + light[y + 1][x] - light[y][x] + (dark ? 0 : 1);
-            }
-        }
-        for (int y = 0; y + squareSize < rows; ++y) {
-            for (int x = 0; x + squareSize < columns; ++x) {
-                const int x2 = x + squareSize;
-                const int y2 = y + squareSize;
-                if (light[y2][x2] - light[y][x2] - light[y2][x] + light[y][x] == 0) return {x, y};
-            }
-        }
-        throw std::runtime_error("the picture has no 50x50 block of dark grey");
-    }
+    std::pair<int, int> darkBlock(const Snapshot& pixels) const { return findDarkBlock(pixels, picture, squareSize); }
 
 private:
     // Discs reach at most one pitch left of their first column of centres,

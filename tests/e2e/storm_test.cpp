@@ -2,7 +2,6 @@
 // of arrow keys among them, sent in one burst, then hundreds of window
 // resizes. Every key counts (the zoom ends where the keys take it), the
 // program keeps drawing the latest state, and Escape still ends it cleanly.
-#include <FreeImage.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ShownPicture.h"
 #include "XSession.h"
 
 namespace {
@@ -32,40 +32,9 @@ constexpr Rgb red{255, 0, 0};
 constexpr int squareSize = 50;
 constexpr int startingZoom = 8;
 
-struct Size {
-    int width;
-    int height;
-};
+using Size = PictureSize;
 
-Size pictureSize() {
-    FIBITMAP* bitmap = FreeImage_Load(FreeImage_GetFileType(picture.c_str(), 0), picture.c_str(), 0);
-    if (!bitmap) throw std::runtime_error("cannot read " + picture.string());
-    const Size size{static_cast<int>(FreeImage_GetWidth(bitmap)), static_cast<int>(FreeImage_GetHeight(bitmap))};
-    FreeImage_Unload(bitmap);
-    return size;
-}
-
-bool isDarkGrey(Rgb c) { return c.r == c.g && c.g == c.b && c.r <= 64; }
-
-// The top left corner of a 50 x 50 block of the shown picture whose pixels
-// are all grey 64 or darker: under it every disc's radius is at least 0.749
-// of the zoom, so the grid's extent tells the zoom.
-std::pair<int, int> darkBlock(const Snapshot& pixels, Size size) {
-    std::vector<std::vector<int>> light(size.height + 1, std::vector<int>(size.width + 1, 0));
-    for (int y = 0; y < size.height; ++y) {
-        for (int x = 0; x < size.width; ++x) {
-            light[y + 1][x + 1] = light[y][x + 1] + light[y + 1][x] - light[y][x] + (isDarkGrey(pixels.at(x, y)) ? 0 : 1);
-        }
-    }
-    for (int y = 0; y + squareSize < size.height; ++y) {
-        for (int x = 0; x + squareSize < size.width; ++x) {
-            const int x2 = x + squareSize;
-            const int y2 = y + squareSize;
-            if (light[y2][x2] - light[y][x2] - light[y2][x] + light[y][x] == 0) return {x, y};
-        }
-    }
-    throw std::runtime_error("the picture has no 50x50 block of dark grey");
-}
+Size pictureSize() { return pictureSizeOf(picture); }
 
 // The rightmost and lowest red pixel right of the picture, above the help line.
 std::pair<int, int> discFieldExtent(const Snapshot& pixels, Size size, int helpTop) {
@@ -127,7 +96,7 @@ protected:
 };
 
 TEST_F(Storm, ThousandsOfMovesAndHundredsOfKeysAreAllHandled) {
-    const auto [blockX, blockY] = darkBlock(window.snapshot(), size);
+    const auto [blockX, blockY] = findDarkBlock(window.snapshot(), size, squareSize);
     constexpr int moves = 6000;
     constexpr int keyEvery = 15;  // 400 keys
     std::uniform_int_distribution<int> column(-40, 1060);

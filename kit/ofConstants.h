@@ -13,8 +13,8 @@ struct noopDeleter {
     void operator()(T*) const {}
 };
 
-// Window modes of ofSetupOpenGL.
-enum ofWindowMode { OF_WINDOW = 0, OF_FULLSCREEN = 1, OF_GAME_MODE = 2 };
+// Window modes of ofSetupOpenGL: a plain window is the only one.
+enum ofWindowMode { OF_WINDOW = 0 };
 
 // Key codes as the kit delivers them: ordinary keys as their byte (0-255),
 // special keys as the GLUT special-key code with this bit set.

@@ -7,7 +7,7 @@ struct ofColor {
 };
 
 enum ofFillFlag { OF_OUTLINE = 0, OF_FILLED = 1 };
-enum ofRectMode { OF_RECTMODE_CORNER = 0, OF_RECTMODE_CENTER = 1 };
+enum ofRectMode { OF_RECTMODE_CORNER = 0 };
 enum ofBlendMode { OF_BLENDMODE_DISABLED = 0, OF_BLENDMODE_ALPHA = 1 };
 enum ofDrawBitmapMode { OF_BITMAPMODE_SIMPLE = 0 };
 

@@ -175,20 +175,30 @@ INSTANTIATE_TEST_SUITE_P(Startup, LaunchTest, ::testing::ValuesIn(launchCases),
 
 // ---- A failed extension loader.
 
+// The program from folder, its extension loader made to fail by a shim.
+Launch withFailingLoader(const fs::path& folder) {
+    Launch launch;
+    launch.executable = magnifier;
+    launch.workingDirectory = folder;
+    preloadLibrary(launch, fs::path(TEST_SUPPORT_LIBS_DIR) / "libglew_fail_shim.so");
+    return launch;
+}
+
+// What the program prints of the shim's failure: its one line, and the empty
+// line that the message's own line feed leaves.
+std::string loaderFailureOutput() {
+    const char* loaderText = reinterpret_cast<const char*>(glewGetErrorString(GLEW_ERROR_NO_GL_VERSION));
+    return logLine(OF_LOG_ERROR, ofFormatString(ofMessages::extensionLoaderFailed, loaderText));
+}
+
 TEST(ExtensionLoaderTest, FailureIsReportedOnceAndTheProgramRunsOn) {
     XSession x;
     TempDir temp;
-    Launch launch;
-    launch.executable = magnifier;
-    launch.workingDirectory = temp.path();
-    preloadLibrary(launch, fs::path(TEST_SUPPORT_LIBS_DIR) / "libglew_fail_shim.so");
-    Program app = x.launch(launch);
+    Program app = x.launch(withFailingLoader(temp.path()));
     AppWindow window = x.waitForWindow(app);
     ASSERT_TRUE(window.waitForPixel(window.width() - 1, window.height() - 1, backgroundGrey));
 
-    const char* loaderText = reinterpret_cast<const char*>(glewGetErrorString(GLEW_ERROR_NO_GL_VERSION));
-    EXPECT_EQ(app.standardError(),
-              logLine(OF_LOG_ERROR, ofFormatString(ofMessages::extensionLoaderFailed, loaderText)));
+    EXPECT_EQ(app.standardError(), loaderFailureOutput());
     EXPECT_EQ(app.standardOutput(), "");
     EXPECT_EQ(quietCornerStrayPixels(window), 0);
 }
@@ -196,11 +206,8 @@ TEST(ExtensionLoaderTest, FailureIsReportedOnceAndTheProgramRunsOn) {
 TEST(ExtensionLoaderTest, WithNoEntryPointLoadedTheProgramStillDrawsItsView) {
     XSession x;
     TempDir temp;
-    Launch launch;
-    launch.executable = magnifier;
-    launch.workingDirectory = temp.path();
+    Launch launch = withFailingLoader(temp.path());
     launch.setEnvironment["GLEW_FAIL_SHIM_LOAD_NOTHING"] = "1";
-    preloadLibrary(launch, fs::path(TEST_SUPPORT_LIBS_DIR) / "libglew_fail_shim.so");
     Program app = x.launch(launch);
     AppWindow window = x.waitForWindow(app);
     ASSERT_TRUE(window.waitForPixel(window.width() - 1, window.height() - 1, backgroundGrey)) << app.describeEnd();
@@ -210,9 +217,7 @@ TEST(ExtensionLoaderTest, WithNoEntryPointLoadedTheProgramStillDrawsItsView) {
     window.tapKey(XK_Escape);
     ASSERT_TRUE(app.waitForExit()) << "the program did not end";
     EXPECT_EQ(app.exitStatus(), 0) << app.describeEnd();
-    const char* loaderText = reinterpret_cast<const char*>(glewGetErrorString(GLEW_ERROR_NO_GL_VERSION));
-    EXPECT_EQ(app.standardError(),
-              logLine(OF_LOG_ERROR, ofFormatString(ofMessages::extensionLoaderFailed, loaderText)));
+    EXPECT_EQ(app.standardError(), loaderFailureOutput());
 }
 
 // ---- Callback order, seen by a program on the kit.

@@ -12,7 +12,8 @@
 //   frame_bench startup       exec to first frame shown, and resident memory,
 //                             of the magnifier and of an empty kit window
 //
-// The plain way is PlainCircleRenderer: a draw call per circle.
+// The plain way is PlainRenderer: every call sent to OpenGL as it comes, a
+// draw call per circle.
 
 #include <FreeImage.h>
 #include <X11/Xlib.h>
@@ -37,7 +38,7 @@
 #include <thread>
 #include <vector>
 
-#include "PlainCircleRenderer.h"
+#include "PlainRenderer.h"
 #include "ofMain.h"
 #include "testApp.h"
 
@@ -261,7 +262,7 @@ private:
     std::vector<double> intervals;
     Timing timings[rounds][frameKindCount];
     ofPtr<ofBaseRenderer> kitRenderer = std::make_shared<ofGLRenderer>();
-    ofPtr<ofBaseRenderer> plainRenderer = std::make_shared<PlainCircleRenderer>();
+    ofPtr<ofBaseRenderer> plainRenderer = std::make_shared<PlainRenderer>();
 };
 
 [[noreturn]] void runFrames(bool counting) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -29,7 +30,122 @@ int64_t cross(const P& o, const P& a, const P& b) {
     return int64_t{a.x - o.x} * (b.y - o.y) - int64_t{a.y - o.y} * (b.x - o.x);
 }
 
+// The sense in which the line rules take a sign: 0 and -0 count as positive.
+bool positive(float a) { return a >= 0.0f; }
+
+float fraction(float a) { return a - std::floor(a); }
+
+// Where an endpoint lies in its pixel, from the pixel's centre.
+struct CentreOffset {
+    float x, y;
+    explicit CentreOffset(ofPoint p) : x(p.x - std::floor(p.x) - 0.5f), y(p.y - std::floor(p.y) - 0.5f) {}
+    bool inDiamond() const { return std::abs(x) + std::abs(y) < 0.5f; }
+};
+
 }  // namespace
+
+bool ofMakeLineQuad(ofPoint from, ofPoint to, int width, ofLineQuad& quad) {
+    float dx = from.x - to.x;
+    float dy = from.y - to.y;
+    if (dx * dx + dy * dy == 0.0f) return false;
+    const CentreOffset start(from);
+    CentreOffset end(to);
+    const int32_t halfWidth = std::max(width, 1) * static_cast<int32_t>(subpixel) / 2;
+    // How far each end moves, along the line, to take in or leave out its
+    // end pixel where the plain parallelogram would not.
+    ofPoint startShift{0, 0, 0};
+    ofPoint endShift{0, 0, 0};
+
+    if (std::abs(dx) >= std::abs(dy)) {
+        // Mostly across: the ends are tested as the line enters and leaves
+        // columns; the parallelogram's ends are upright.
+        const float slope = dy / dx;
+        if (end.y == -0.5f && dy < 0.0f) end.y = 0.5f;
+        bool drawStart;
+        if (start.inDiamond()) {
+            drawStart = true;
+        } else if (positive(start.x) == positive(-dx)) {
+            drawStart = false;
+        } else if (positive(-start.y) != positive(dy)) {
+            drawStart = true;
+        } else {
+            const float crossing = fraction(from.y) + start.x * slope;
+            drawStart = crossing > 0.0f && crossing < 1.0f;
+        }
+        bool drawEnd;
+        if (end.inDiamond()) {
+            drawEnd = false;
+        } else if (positive(end.x) != positive(-dx)) {
+            drawEnd = false;
+        } else if (positive(-end.y) == positive(dy)) {
+            drawEnd = true;
+        } else {
+            const float crossing = fraction(to.y) + end.x * slope;
+            drawEnd = crossing > 0.0f && crossing < 1.0f;
+        }
+        const bool startDrawnAnyway = positive(-start.x) != positive(dx);
+        const bool endDrawnAnyway = positive(end.x) == positive(-dx) || end.x == 0.0f;
+        if (dx < 0.0f) {
+            // Drawn from left to right: the ends trade places.
+            std::swap(from, to);
+            if (startDrawnAnyway != drawStart) endShift.x = -start.x - 0.5f;
+            if (endDrawnAnyway != drawEnd) startShift.x = -end.x - 0.5f;
+        } else {
+            if (startDrawnAnyway != drawStart) startShift.x = -start.x + 0.5f;
+            if (endDrawnAnyway != drawEnd) endShift.x = -end.x + 0.5f;
+        }
+        startShift.y = startShift.x * slope;
+        endShift.y = endShift.x * slope;
+        const ofSubpixelPoint a{snap(from.x + startShift.x), snap(from.y + startShift.y)};
+        const ofSubpixelPoint b{snap(to.x + endShift.x), snap(to.y + endShift.y)};
+        quad = ofLineQuad{{{a.x, a.y - halfWidth}, {b.x, b.y - halfWidth}, {b.x, b.y + halfWidth}, {a.x, a.y + halfWidth}}};
+        return true;
+    }
+
+    // Mostly down or up: the same with rows for columns, the
+    // parallelogram's ends level.
+    const float slope = dx / dy;
+    if (end.x == -0.5f && dx < 0.0f) end.x = 0.5f;
+    bool drawStart;
+    if (start.inDiamond()) {
+        drawStart = true;
+    } else if (positive(-start.y) == positive(dy)) {
+        drawStart = false;
+    } else if (positive(start.x) != positive(-dx)) {
+        drawStart = true;
+    } else {
+        const float crossing = fraction(from.x) + start.y * slope;
+        drawStart = crossing > 0.0f && crossing < 1.0f;
+    }
+    bool drawEnd;
+    if (end.inDiamond()) {
+        drawEnd = false;
+    } else if (positive(-end.y) != positive(dy)) {
+        drawEnd = false;
+    } else if (positive(end.x) == positive(-dx)) {
+        drawEnd = true;
+    } else {
+        const float crossing = fraction(to.x) + end.y * slope;
+        drawEnd = crossing >= 0.0f && crossing < 1.0f;
+    }
+    const bool startDrawnAnyway = positive(start.y) == positive(dy);
+    const bool endDrawnAnyway = positive(-end.y) == positive(dy) || end.y == 0.0f;
+    if (dy > 0.0f) {
+        // Drawn from bottom to top: the ends trade places.
+        std::swap(from, to);
+        if (startDrawnAnyway != drawStart) endShift.y = -start.y + 0.5f;
+        if (endDrawnAnyway != drawEnd) startShift.y = -end.y + 0.5f;
+    } else {
+        if (startDrawnAnyway != drawStart) startShift.y = -start.y - 0.5f;
+        if (endDrawnAnyway != drawEnd) endShift.y = -end.y - 0.5f;
+    }
+    startShift.x = startShift.y * slope;
+    endShift.x = endShift.y * slope;
+    const ofSubpixelPoint a{snap(from.x + startShift.x), snap(from.y + startShift.y)};
+    const ofSubpixelPoint b{snap(to.x + endShift.x), snap(to.y + endShift.y)};
+    quad = ofLineQuad{{{a.x - halfWidth, a.y}, {b.x - halfWidth, b.y}, {b.x + halfWidth, b.y}, {a.x + halfWidth, a.y}}};
+    return true;
+}
 
 void ofCoverageMask::resize(int newWidth, int newHeight) {
     width = std::max(newWidth, 0);
@@ -126,6 +242,40 @@ bool ofCoverageMask::addFan(const ofPoint* vertices, size_t count) {
         if (triangleTop <= triangleBottom) addConvex(triangle, 3, triangleTop, triangleBottom);
     }
     return true;
+}
+
+bool ofCoverageMask::fits(const ofLineQuad& quad, ofSubpixelPoint origin, OpenEdges open) const {
+    // Strictly between the centres of the rows and columns just outside the
+    // area, so that the quad can cover, or touch, none of them; and within
+    // reach of the integer arithmetic used here.
+    const auto limit = static_cast<int64_t>(maxCoordinate) * subpixel;
+    const int64_t left = open.left ? -limit : -subpixel;
+    const int64_t top = open.top ? -limit : -subpixel;
+    const int64_t right = open.right ? limit : int64_t{width} * subpixel;
+    const int64_t bottom = open.bottom ? limit : int64_t{height} * subpixel;
+    for (const ofSubpixelPoint& corner : quad.corners) {
+        const int64_t x = int64_t{corner.x} - origin.x;
+        const int64_t y = int64_t{corner.y} - origin.y;
+        if (x <= left || y <= top || x >= right || y >= bottom) return false;
+    }
+    return true;
+}
+
+void ofCoverageMask::addQuad(const ofLineQuad& quad, ofSubpixelPoint origin) {
+    Point points[5];
+    int32_t minY = INT32_MAX, maxY = INT32_MIN;
+    for (int i = 0; i < 4; ++i) {
+        points[i] = Point{quad.corners[i].x - origin.x, quad.corners[i].y - origin.y};
+        minY = std::min(minY, points[i].y);
+        maxY = std::max(maxY, points[i].y);
+    }
+    const int64_t area = cross(points[0], points[1], points[2]) + cross(points[0], points[2], points[3]);
+    if (area == 0) return;
+    if (area < 0) std::reverse(points, points + 4);
+    points[4] = points[0];
+    const int32_t top = std::max(ceilPixel(minY), 0);
+    const int32_t bottom = std::min(floorPixel(maxY), height - 1);
+    if (top <= bottom) addConvex(points, 4, top, bottom);
 }
 
 // Rasterises a convex polygon of count points and the first once more after

@@ -11,6 +11,7 @@
 // The coverage is kept as spans of pixels, row by row. No OpenGL here.
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,31 @@ struct ofPixelRect {
 struct ofPixelSpan {
     int32_t row, x0, x1;
 };
+
+// A point snapped as the rasteriser snaps vertices: in 1/256 of a pixel,
+// moved by half a pixel so that pixel centres lie on whole pixels.
+struct ofSubpixelPoint {
+    int32_t x, y;
+    bool operator==(const ofSubpixelPoint& other) const { return x == other.x && y == other.y; }
+};
+
+// The parallelogram the rasteriser fills for a line of one pixel's width or
+// more, corners in order.
+struct ofLineQuad {
+    ofSubpixelPoint corners[4];
+    bool operator==(const ofLineQuad& other) const {
+        return std::equal(corners, corners + 4, other.corners);
+    }
+};
+
+// Lines, without smoothing, as the rasteriser draws them: a parallelogram as
+// wide as the line (rounded to whole pixels) across its major axis, whose
+// ends are moved, where needed, so that an end pixel is drawn exactly when
+// the line leaves that pixel's diamond (|dx| + |dy| < 1/2 around its centre)
+// on its way, the first pixel counting and the last not. The endpoints are
+// window coordinates as the rasteriser receives them. Returns false for a
+// line of no length, which draws nothing.
+bool ofMakeLineQuad(ofPoint from, ofPoint to, int width, ofLineQuad& quad);
 
 class ofCoverageMask {
 public:
@@ -49,6 +75,17 @@ public:
     // the caller must then draw that fan some other way.
     bool addFan(const ofPoint* vertices, size_t count);
 
+    // Whether the quad, its corners taken from origin (where the area's
+    // top-left pixel centre lies in the quad's coordinates), can reach no
+    // pixel outside the area, except beyond the edges marked open (where
+    // there are no pixels to reach). Only such a quad may be added.
+    struct OpenEdges {
+        bool left, top, right, bottom;
+    };
+    bool fits(const ofLineQuad& quad, ofSubpixelPoint origin, OpenEdges open) const;
+    // Adds the pixels that the quad covers; it must fit.
+    void addQuad(const ofLineQuad& quad, ofSubpixelPoint origin);
+
     // The covered pixels since the last clear, as spans in the order found;
     // spans of different fans may overlap. Rows count from the top.
     const std::vector<ofPixelSpan>& getSpans() const { return spans; }
@@ -57,9 +94,7 @@ public:
     void clear();
 
 private:
-    struct Point {
-        int32_t x, y;
-    };
+    using Point = ofSubpixelPoint;
 
     void addConvex(const Point* polygon, size_t count, int32_t top, int32_t bottom);
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <unordered_map>
 
 #include "ofAppRunner.h"
 #include "ofBitmapFont.h"
@@ -22,6 +24,60 @@ GLenum glFormat(ofTextureFormat format) {
     return GL_LUMINANCE;
 }
 
+// A texture's texels in the frame's own layout (bytes blue, green, red,
+// alpha), as they are sampled: grey in all three colours, alpha 1 where the
+// texture has none.
+uint32_t packedTexel(unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
+    return uint32_t{b} | uint32_t{g} << 8 | uint32_t{r} << 16 | uint32_t{a} << 24;
+}
+
+uint32_t packedColour(const ofColor& c) {
+    return packedTexel(static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
+                       static_cast<unsigned char>(c.b), static_cast<unsigned char>(c.a));
+}
+
+constexpr uint32_t alphaMask = 0xFF000000u;
+constexpr uint32_t colourMask = 0x00FFFFFFu;
+
+}  // namespace
+
+struct ofTexelSnapshot {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> texels;
+    // Every texel's colour is white.
+    bool white = true;
+    // Every texel's alpha is 0 or 1.
+    bool alphaAllOrNothing = true;
+};
+
+namespace {
+
+// Null when memory runs out: the texture is then drawn by OpenGL only.
+std::shared_ptr<const ofTexelSnapshot> makeSnapshot(int width, int height, ofTextureFormat format,
+                                                     const unsigned char* data) {
+    try {
+        auto snapshot = std::make_shared<ofTexelSnapshot>();
+        snapshot->width = width;
+        snapshot->height = height;
+        snapshot->texels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        const int channels = ofTextureChannels(format);
+        for (uint32_t& texel : snapshot->texels) {
+            const unsigned char r = data[0];
+            const unsigned char g = channels == 1 ? r : data[1];
+            const unsigned char b = channels == 1 ? r : data[2];
+            const unsigned char a = channels == 4 ? data[3] : 255;
+            data += channels;
+            texel = packedTexel(r, g, b, a);
+            snapshot->white &= (texel & colourMask) == colourMask;
+            snapshot->alphaAllOrNothing &= a == 0 || a == 255;
+        }
+        return snapshot;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 class GLTextureStore : public ofBaseTextureStore {
 public:
     unsigned create(int width, int height, ofTextureFormat format) override {
@@ -36,6 +92,7 @@ public:
         glTexImage2D(GL_TEXTURE_RECTANGLE, 0, static_cast<GLint>(layout), width, height, 0, layout,
                      GL_UNSIGNED_BYTE, nullptr);
         glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+        snapshots.erase(name);
         return name;
     }
 
@@ -44,13 +101,31 @@ public:
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, 0, width, height, glFormat(format), GL_UNSIGNED_BYTE, data);
         glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+        // Drawing held before keeps the snapshot it was given.
+        snapshots[name] = makeSnapshot(width, height, format, data);
     }
 
     void destroy(unsigned name) override {
         const GLuint glName = name;
         glDeleteTextures(1, &glName);
+        snapshots.erase(name);
     }
+
+    // The texels as last uploaded; null if never uploaded.
+    std::shared_ptr<const ofTexelSnapshot> snapshot(unsigned name) const {
+        const auto found = snapshots.find(name);
+        return found != snapshots.end() ? found->second : nullptr;
+    }
+
+private:
+    std::unordered_map<unsigned, std::shared_ptr<const ofTexelSnapshot>> snapshots;
 };
+
+GLTextureStore& glTextureStore() {
+    // Never destroyed: textures are released while static objects are torn down.
+    static GLTextureStore* store = new GLTextureStore;
+    return *store;
+}
 
 // The font texture: every glyph's 8x14 cell side by side, in character
 // order. Set pixels are opaque white, the rest fully transparent, so that
@@ -86,16 +161,12 @@ void ofLoadGLExtensions() {
     }
 }
 
-ofBaseTextureStore& ofGLTextureStore() {
-    // Never destroyed: textures are released while static objects are torn down.
-    static GLTextureStore* store = new GLTextureStore;
-    return *store;
-}
+ofBaseTextureStore& ofGLTextureStore() { return glTextureStore(); }
 
 ofGLRenderer::~ofGLRenderer() {
-    const GLuint framebuffer = discFramebuffer;
+    const GLuint framebuffer = heldFramebuffer;
     if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
-    const GLuint texture = discTexture;
+    const GLuint texture = heldTexture;
     if (texture != 0) glDeleteTextures(1, &texture);
 }
 
@@ -104,34 +175,34 @@ void ofGLRenderer::setupGraphicDefaults() {
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    canHoldDiscs = GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object;
+    hasFramebufferCopy = GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object;
 }
 
 void ofGLRenderer::setColor(const ofColor& newColor) {
-    if (newColor.r != color.r || newColor.g != color.g || newColor.b != color.b || newColor.a != color.a) {
-        drawHeldDiscs();
-        color = newColor;
-    }
+    color = newColor;
     glColor4f(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
 }
 
-void ofGLRenderer::setFillMode(ofFillFlag fillMode) { fill = fillMode; }
-
 void ofGLRenderer::setCircleResolution(int resolution) { unitCircle = ofMakeUnitCircle(resolution); }
 
-void ofGLRenderer::setLineWidth(float width) { glLineWidth(width); }
+void ofGLRenderer::setLineWidth(float width) {
+    lineWidth = width;
+    glLineWidth(width);
+}
 
 void ofGLRenderer::setBlendMode(ofBlendMode mode) {
-    drawHeldDiscs();
-    if (mode == OF_BLENDMODE_DISABLED) {
-        glDisable(GL_BLEND);
-    } else {
+    blendEnabled = mode != OF_BLENDMODE_DISABLED;
+    if (blendEnabled) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        blendFactorsAlpha = true;
+    } else {
+        glDisable(GL_BLEND);
     }
 }
 
 void ofGLRenderer::setLineSmoothing(bool smooth) {
+    lineSmoothing = smooth;
     if (smooth) {
         glEnable(GL_LINE_SMOOTH);
     } else {
@@ -140,25 +211,42 @@ void ofGLRenderer::setLineSmoothing(bool smooth) {
 }
 
 void ofGLRenderer::viewport(float x, float y, float width, float height) {
-    drawHeldDiscs();
+    drawHeld();
     screenInPixels = false;
     viewportWidth = width;
     viewportHeight = height;
     const float bottom = static_cast<float>(ofGetHeight()) - (y + height);
     viewportLeft = static_cast<GLint>(x);
     viewportBottom = static_cast<GLint>(bottom);
-    glViewport(viewportLeft, viewportBottom, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    const auto glWidth = static_cast<GLsizei>(width);
+    const auto glHeight = static_cast<GLsizei>(height);
+    glViewport(viewportLeft, viewportBottom, glWidth, glHeight);
+
+    // As OpenGL takes the viewport to window pixels, rows counted from the
+    // top of the window.
+    const float halfWidth = 0.5f * static_cast<float>(glWidth);
+    const float halfHeight = 0.5f * static_cast<float>(glHeight);
+    windowScaleX = halfWidth;
+    windowOffsetX = halfWidth + static_cast<float>(viewportLeft);
+    windowScaleY = -halfHeight;
+    windowOffsetY = static_cast<float>(ofGetHeight()) - (halfHeight + static_cast<float>(viewportBottom));
+    constexpr int32_t subpixels = 256;
+    const int areaTop = ofGetHeight() - (viewportBottom + glHeight);
+    areaCorner = ofSubpixelPoint{viewportLeft * subpixels, areaTop * subpixels};
+    // Where the viewport meets the window's edge, nothing lies beyond it.
+    openEdges = ofCoverageMask::OpenEdges{viewportLeft <= 0, areaTop <= 0, viewportLeft + glWidth >= ofGetWidth(),
+                                          viewportBottom <= 0};
 }
 
 void ofGLRenderer::setupScreen() {
-    drawHeldDiscs();
-    // The mask needs whole pixels; any other viewport draws circles one by one.
+    drawHeld();
+    // The mask needs whole pixels; any other viewport draws everything as it comes.
     const auto maskWidth = static_cast<int>(viewportWidth);
     const auto maskHeight = static_cast<int>(viewportHeight);
     screenInPixels = maskWidth > 0 && maskHeight > 0 && static_cast<float>(maskWidth) == viewportWidth &&
                      static_cast<float>(maskHeight) == viewportHeight;
-    if (screenInPixels && (maskWidth != discMask.getWidth() || maskHeight != discMask.getHeight())) {
-        discMask.resize(maskWidth, maskHeight);
+    if (screenInPixels && (maskWidth != mask.getWidth() || maskHeight != mask.getHeight())) {
+        mask.resize(maskWidth, maskHeight);
     }
 
     // A flat mapping of the viewport: one unit a pixel, origin top left, y down.
@@ -167,19 +255,28 @@ void ofGLRenderer::setupScreen() {
     glOrtho(0.0, viewportWidth, viewportHeight, 0.0, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    // The same mapping to clip coordinates, as OpenGL works it out.
+    const float right = viewportWidth;
+    const float bottom = viewportHeight;
+    clipScaleX = 2.0f / right;
+    clipOffsetX = -right / right;
+    clipScaleY = 2.0f / -bottom;
+    clipOffsetY = -bottom / -bottom;
 }
 
 void ofGLRenderer::clear(const ofColor& clearColor) {
-    drawHeldDiscs();
+    drawHeld();
     glClearColor(clearColor.r / 255.0f, clearColor.g / 255.0f, clearColor.b / 255.0f, clearColor.a / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    frameIsClearColour = true;
+    clearValue = packedColour(clearColor);
 }
 
 void ofGLRenderer::drawCircle(float x, float y, float z, float radius) {
-    // Held back only where the mask can stand in for the fan exactly: filled,
-    // opaque (both blend modes then write the colour unchanged, so overlaps
-    // look the same), in the plane z = 0 and drawing coordinates in pixels.
-    if (fill == OF_FILLED && color.a == 255 && z == 0.0f && screenInPixels && canHoldDiscs) {
+    const size_t count = unitCircle.size();
+    points.resize(count);
+    for (size_t i = 0; i < count; ++i) points[i] = ofCirclePoint(unitCircle[i], x, y, radius);
+    if (z == 0.0f && fill == OF_FILLED && canHold() && colourReplaces()) {
         // No pixel centre within reach, a 64th of a pixel to spare for
         // rounding and snapping: the circle is wholly outside the viewport,
         // or too small to hold a centre (the whole part of the last centre
@@ -191,71 +288,88 @@ void ofGLRenderer::drawCircle(float x, float y, float z, float radius) {
                              static_cast<float>(static_cast<int>(y + reach - 0.5f)) < y - reach - 0.5f)) {
             return;
         }
-        if (!discsHeld) {
-            // What was drawn before is rasterised meanwhile, so that reading
-            // it back when the circles go in need not wait for it.
-            glFlush();
-            discsHeld = true;
-        }
-        const size_t count = unitCircle.size();
-        discPoints.resize(count);
-        ofPoint* const points = discPoints.data();
-        const ofPoint* const units = unitCircle.data();
-        for (size_t i = 0; i < count; ++i) points[i] = ofCirclePoint(units[i], x, y, radius);
-        if (discMask.addFan(points, count)) return;
+        if (holdFan(points.data(), count)) return;
     }
-    drawHeldDiscs();
+    if (z == 0.0f && fill == OF_OUTLINE && holdLines(points.data(), count, false)) return;
+    drawHeld();
+    frameIsClearColour = false;
     vertices.clear();
-    for (const ofPoint& unit : unitCircle) {
-        const ofPoint p = ofCirclePoint(unit, x, y, radius);
-        vertices.insert(vertices.end(), {p.x, p.y, z});
-    }
+    for (const ofPoint& p : points) vertices.insert(vertices.end(), {p.x, p.y, z});
     glVertexPointer(3, GL_FLOAT, 0, vertices.data());
-    glDrawArrays(fill == OF_FILLED ? GL_TRIANGLE_FAN : GL_LINE_STRIP, 0, static_cast<GLsizei>(unitCircle.size()));
+    glDrawArrays(fill == OF_FILLED ? GL_TRIANGLE_FAN : GL_LINE_STRIP, 0, static_cast<GLsizei>(count));
 }
 
 void ofGLRenderer::drawRectangle(float x, float y, float z, float width, float height) {
-    drawHeldDiscs();
-    const float corners[] = {x, y, z, x + width, y, z, x + width, y + height, z, x, y + height, z};
-    glVertexPointer(3, GL_FLOAT, 0, corners);
+    const ofPoint corners[] = {{x, y, z}, {x + width, y, z}, {x + width, y + height, z}, {x, y + height, z}};
+    if (z == 0.0f && (fill == OF_FILLED ? holdFan(corners, 4) : holdLines(corners, 4, true))) return;
+    drawHeld();
+    frameIsClearColour = false;
+    vertices.clear();
+    for (const ofPoint& p : corners) vertices.insert(vertices.end(), {p.x, p.y, p.z});
+    glVertexPointer(3, GL_FLOAT, 0, vertices.data());
     glDrawArrays(fill == OF_FILLED ? GL_TRIANGLE_FAN : GL_LINE_LOOP, 0, 4);
 }
 
 void ofGLRenderer::drawTexture(unsigned textureName, float x, float y, float width, float height) {
-    drawHeldDiscs();
+    const std::shared_ptr<const ofTexelSnapshot> texels = glTextureStore().snapshot(textureName);
+    if (texelsHoldable(texels, 0, x, y, width, height)) {
+        holdTexels(texels, 0, x, y, width, height);
+        return;
+    }
+    drawHeld();
+    frameIsClearColour = false;
     vertices.assign({x, y, x + width, y, x + width, y + height, x, y + height});
     texCoords.assign({0, 0, width, 0, width, height, 0, height});
     drawTexturedQuads(textureName);
 }
 
 void ofGLRenderer::drawString(const std::string& text, float x, float y) {
-    drawHeldDiscs();
-    GLint savedSource = GL_ONE;
-    GLint savedDestination = GL_ZERO;
-    glGetIntegerv(GL_BLEND_SRC, &savedSource);
-    glGetIntegerv(GL_BLEND_DST, &savedDestination);
+    // Blending is switched on and stays on; the factors go back to what
+    // they were.
+    const bool savedFactorsAlpha = blendFactorsAlpha;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    blendEnabled = true;
+    blendFactorsAlpha = true;
 
     ofTexture& font = ofBitmapFontTexture();
     if (!font.isAllocated()) allocateBitmapFont(font);
-    vertices.clear();
-    texCoords.clear();
-    for (const ofBitmapGlyphPlacement& glyph : ofLayoutBitmapString(text, x, y)) {
-        const auto left = static_cast<float>(glyph.cellLeft());
-        const auto top = static_cast<float>(glyph.cellTop());
-        const auto right = static_cast<float>(glyph.cellRight());
-        const auto bottom = static_cast<float>(glyph.cellBottom());
-        const auto texelLeft = static_cast<float>((glyph.character - ofBitmapFontFirstCharacter) * ofBitmapCellWidth);
-        const float texelRight = texelLeft + ofBitmapCellWidth;
-        vertices.insert(vertices.end(), {left, top, right, top, right, bottom, left, bottom});
-        texCoords.insert(texCoords.end(), {texelLeft, 0, texelRight, 0, texelRight, ofBitmapCellHeight, texelLeft,
-                                           ofBitmapCellHeight});
+    const std::vector<ofBitmapGlyphPlacement> glyphs = ofLayoutBitmapString(text, x, y);
+    const std::shared_ptr<const ofTexelSnapshot> texels = glTextureStore().snapshot(font.getTextureName());
+    const auto texelLeft = [](const ofBitmapGlyphPlacement& glyph) {
+        return (glyph.character - ofBitmapFontFirstCharacter) * ofBitmapCellWidth;
+    };
+    const auto holdable = [&](const ofBitmapGlyphPlacement& glyph) {
+        return texelsHoldable(texels, texelLeft(glyph), static_cast<float>(glyph.cellLeft()),
+                              static_cast<float>(glyph.cellTop()), ofBitmapCellWidth, ofBitmapCellHeight);
+    };
+    if (std::all_of(glyphs.begin(), glyphs.end(), holdable)) {
+        for (const ofBitmapGlyphPlacement& glyph : glyphs) {
+            holdTexels(texels, texelLeft(glyph), static_cast<float>(glyph.cellLeft()),
+                       static_cast<float>(glyph.cellTop()), ofBitmapCellWidth, ofBitmapCellHeight);
+        }
+    } else {
+        drawHeld();
+        frameIsClearColour = false;
+        vertices.clear();
+        texCoords.clear();
+        for (const ofBitmapGlyphPlacement& glyph : glyphs) {
+            const auto left = static_cast<float>(glyph.cellLeft());
+            const auto top = static_cast<float>(glyph.cellTop());
+            const auto right = static_cast<float>(glyph.cellRight());
+            const auto bottom = static_cast<float>(glyph.cellBottom());
+            const auto texelsLeft = static_cast<float>(texelLeft(glyph));
+            const float texelsRight = texelsLeft + ofBitmapCellWidth;
+            vertices.insert(vertices.end(), {left, top, right, top, right, bottom, left, bottom});
+            texCoords.insert(texCoords.end(), {texelsLeft, 0, texelsRight, 0, texelsRight, ofBitmapCellHeight,
+                                               texelsLeft, ofBitmapCellHeight});
+        }
+        drawTexturedQuads(font.getTextureName());
     }
-    drawTexturedQuads(font.getTextureName());
 
-    // Blending stays on; the factors go back to what they were.
-    glBlendFunc(static_cast<GLenum>(savedSource), static_cast<GLenum>(savedDestination));
+    if (savedFactorsAlpha) return;
+    glBlendFunc(GL_ONE, GL_ZERO);
+    blendFactorsAlpha = false;
 }
 
 void ofGLRenderer::drawTexturedQuads(unsigned textureName) {
@@ -272,71 +386,236 @@ void ofGLRenderer::drawTexturedQuads(unsigned textureName) {
     glDisable(GL_TEXTURE_RECTANGLE);
 }
 
-void ofGLRenderer::drawHeldDiscs() {
-    discsHeld = false;
-    const ofPixelRect area = discMask.getTouched();
-    if (area.isEmpty()) return;
+// ---- Held drawing ----------------------------------------------------------------
+
+void ofGLRenderer::beginHolding() {
+    // What was drawn before is rasterised meanwhile, so that reading it back
+    // when the held drawing goes in need not wait for it.
+    if (held.empty() && !frameIsClearColour) glFlush();
+}
+
+void ofGLRenderer::holdSpansAdded() {
+    const size_t spanCount = mask.getSpans().size();
+    if (spanCount == heldSpanCount) return;
+    heldSpanCount = spanCount;
+    const uint32_t value = packedColour(color);
+    if (!held.empty() && !held.back().texels && held.back().value == value) {
+        held.back().spanEnd = spanCount;
+        return;
+    }
+    HeldPaint paint;
+    paint.value = value;
+    paint.spanEnd = spanCount;
+    held.push_back(std::move(paint));
+}
+
+bool ofGLRenderer::holdFan(const ofPoint* fan, size_t count) {
+    if (!canHold() || !colourReplaces()) return false;
+    beginHolding();
+    if (!mask.addFan(fan, count)) return false;
+    holdSpansAdded();
+    return true;
+}
+
+bool ofGLRenderer::holdLines(const ofPoint* linePoints, size_t count, bool closed) {
+    if (!canHold() || !colourReplaces() || lineSmoothing || lineWidth != 1.0f) return false;
+    const size_t lines = count < 2 ? 0 : closed ? count : count - 1;
+    lineQuads.clear();
+    for (size_t i = 0; i < lines; ++i) {
+        ofLineQuad quad;
+        bool drawsNothing = false;
+        if (!lineQuad(linePoints[i], linePoints[(i + 1) % count], quad, drawsNothing)) return false;
+        if (drawsNothing) continue;
+        if (!mask.fits(quad, areaCorner, openEdges)) return false;
+        lineQuads.push_back(quad);
+    }
+    beginHolding();
+    for (const ofLineQuad& quad : lineQuads) mask.addQuad(quad, areaCorner);
+    holdSpansAdded();
+    return true;
+}
+
+// OpenGL takes a point to clip coordinates with the projection (one
+// multiplication and one addition a coordinate here, the other terms being
+// 0) and then to window pixels with the viewport (another of each). Either
+// pair may be fused into one rounding or not, depending on how the
+// rasteriser's vertex code was compiled for this processor; rounding is
+// one of the four ways.
+bool ofGLRenderer::windowPoint(ofPoint point, int rounding, ofPoint& window) const {
+    const bool fusedProjection = (rounding & 1) != 0;
+    const bool fusedViewport = (rounding & 2) != 0;
+    const float clipX = fusedProjection ? std::fma(clipScaleX, point.x, clipOffsetX) : clipScaleX * point.x + clipOffsetX;
+    const float clipY = fusedProjection ? std::fma(clipScaleY, point.y, clipOffsetY) : clipScaleY * point.y + clipOffsetY;
+    // Beyond the clip volume the line would be cut short (also false for NaN).
+    if (!(std::abs(clipX) <= 1.0f && std::abs(clipY) <= 1.0f)) return false;
+    window.x = fusedViewport ? std::fma(clipX, windowScaleX, windowOffsetX) : clipX * windowScaleX + windowOffsetX;
+    window.y = fusedViewport ? std::fma(clipY, windowScaleY, windowOffsetY) : clipY * windowScaleY + windowOffsetY;
+    window.z = 0;
+    return true;
+}
+
+bool ofGLRenderer::lineQuad(ofPoint a, ofPoint b, ofLineQuad& quad, bool& drawsNothing) const {
+    constexpr int roundings = 4;
+    for (int rounding = 0; rounding < roundings; ++rounding) {
+        ofPoint windowA, windowB;
+        if (!windowPoint(a, rounding, windowA) || !windowPoint(b, rounding, windowB)) return false;
+        ofLineQuad candidate;
+        const bool draws = ofMakeLineQuad(windowA, windowB, 1, candidate);
+        if (rounding == 0) {
+            drawsNothing = !draws;
+            quad = candidate;
+        } else if (draws == drawsNothing || (draws && !(candidate == quad))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ofGLRenderer::texelsHoldable(const std::shared_ptr<const ofTexelSnapshot>& texels, int texelLeft, float x,
+                                  float y, float width, float height) const {
+    if (!canHold() || texels == nullptr) return false;
+    // White leaves the texels as they are; so does any opaque colour texels
+    // that are all white.
+    const bool white = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
+    if (!white && !(texels->white && color.a == 255)) return false;
+    // Blended, a texel must either cover or leave the frame alone.
+    if (blendsAlpha() && !texels->alphaAllOrNothing) return false;
+    // Whole pixels, a texel each, all inside the texture and the viewport.
+    if (x != std::floor(x) || y != std::floor(y) || width != std::floor(width) || height != std::floor(height)) {
+        return false;
+    }
+    return width >= 1.0f && height >= 1.0f && x >= 0.0f && y >= 0.0f && x + width <= viewportWidth &&
+           y + height <= viewportHeight && texelLeft >= 0 &&
+           static_cast<float>(texelLeft) + width <= static_cast<float>(texels->width) &&
+           height <= static_cast<float>(texels->height);
+}
+
+void ofGLRenderer::holdTexels(const std::shared_ptr<const ofTexelSnapshot>& texels, int texelLeft, float x, float y,
+                              float width, float height) {
+    beginHolding();
+    HeldPaint paint;
+    paint.texels = texels;
+    paint.useTexelColour = color.r == 255 && color.g == 255 && color.b == 255;
+    paint.value = packedColour(color);
+    paint.skipTransparent = blendsAlpha();
+    paint.texelLeft = texelLeft;
+    const auto left = static_cast<int>(x);
+    const auto top = static_cast<int>(y);
+    paint.rect = ofPixelRect{left, top, left + static_cast<int>(width), top + static_cast<int>(height)};
+    held.push_back(std::move(paint));
+}
+
+void ofGLRenderer::drawHeld() {
+    if (held.empty()) return;
+    ofPixelRect area = mask.getTouched();
+    for (const HeldPaint& paint : held) {
+        if (paint.texels == nullptr) continue;
+        if (area.isEmpty()) {
+            area = paint.rect;
+            continue;
+        }
+        area.x0 = std::min(area.x0, paint.rect.x0);
+        area.y0 = std::min(area.y0, paint.rect.y0);
+        area.x1 = std::max(area.x1, paint.rect.x1);
+        area.y1 = std::max(area.y1, paint.rect.y1);
+    }
+    if (area.isEmpty()) {
+        held.clear();
+        mask.clear();
+        heldSpanCount = 0;
+        return;
+    }
     const int columns = area.x1 - area.x0;
     const int rows = area.y1 - area.y0;
 
     // The texture grows to the largest rectangle touched so far.
-    if (discFramebuffer == 0 || columns > discTextureWidth || rows > discTextureHeight) {
-        discTextureWidth = std::max(columns, discTextureWidth);
-        discTextureHeight = std::max(rows, discTextureHeight);
-        GLuint texture = discTexture;
+    if (heldFramebuffer == 0 || columns > heldTextureWidth || rows > heldTextureHeight) {
+        heldTextureWidth = std::max(columns, heldTextureWidth);
+        heldTextureHeight = std::max(rows, heldTextureHeight);
+        GLuint texture = heldTexture;
         if (texture == 0) glGenTextures(1, &texture);
-        discTexture = texture;
+        heldTexture = texture;
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         // Unsized, so that the texture takes the layout of the upload, which
-        // is the frame's own: uploading then converts nothing.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, discTextureWidth, discTextureHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+        // is the frame's own: uploading then converts nothing, and the copy
+        // back is a plain copy of memory.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, heldTextureWidth, heldTextureHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                      nullptr);
         glBindTexture(GL_TEXTURE_2D, 0);
-        GLuint framebuffer = discFramebuffer;
+        GLuint framebuffer = heldFramebuffer;
         if (framebuffer == 0) glGenFramebuffers(1, &framebuffer);
-        discFramebuffer = framebuffer;
+        heldFramebuffer = framebuffer;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     }
 
-    // The touched rectangle as the frame has it now (which waits for what
-    // was drawn before). OpenGL hands rows over from the bottom; they are
-    // turned round here to count from the top, as the spans do. (Mesa's
-    // reversed read-back is not used: while the window is being resized the
-    // rectangle can reach past the drawable, and clipped that way it writes
-    // before the start of the buffer.)
-    const int bottom = viewportBottom + discMask.getHeight() - area.y1;
-    discPixels.resize(static_cast<size_t>(columns) * rows);
-    uint32_t* const pixels = discPixels.data();
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(viewportLeft + area.x0, bottom, columns, rows, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
-    for (int row = 0; row < rows / 2; ++row) {
-        uint32_t* const upper = pixels + static_cast<size_t>(row) * columns;
-        std::swap_ranges(upper, upper + columns, pixels + static_cast<size_t>(rows - 1 - row) * columns);
+    // The touched rectangle as the frame has it now: the clear colour, or
+    // read back (which waits for what was drawn before). OpenGL hands rows
+    // over from the bottom; they are turned round here to count from the top,
+    // as the spans do. (Mesa's reversed read-back is not used: while the
+    // window is being resized the rectangle can reach past the drawable, and
+    // clipped that way it writes before the start of the buffer.)
+    const int bottom = viewportBottom + mask.getHeight() - area.y1;
+    heldPixels.resize(static_cast<size_t>(columns) * rows);
+    uint32_t* const pixels = heldPixels.data();
+    if (frameIsClearColour) {
+        std::fill(heldPixels.begin(), heldPixels.end(), clearValue);
+    } else {
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(viewportLeft + area.x0, bottom, columns, rows, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        for (int row = 0; row < rows / 2; ++row) {
+            uint32_t* const upper = pixels + static_cast<size_t>(row) * columns;
+            std::swap_ranges(upper, upper + columns, pixels + static_cast<size_t>(rows - 1 - row) * columns);
+        }
     }
 
-    // The covered pixels take the colour, in the bytes blue, green, red,
-    // alpha, as drawing would leave it.
-    const uint32_t value = static_cast<uint32_t>(color.b) | static_cast<uint32_t>(color.g) << 8 |
-                           static_cast<uint32_t>(color.r) << 16 | static_cast<uint32_t>(color.a) << 24;
-    for (const ofPixelSpan& span : discMask.getSpans()) {
-        uint32_t* const first = pixels + static_cast<size_t>(span.row - area.y0) * columns + (span.x0 - area.x0);
-        std::fill(first, first + (span.x1 - span.x0), value);
+    // Painted in the order drawn, as drawing would leave the pixels.
+    const std::vector<ofPixelSpan>& spans = mask.getSpans();
+    size_t spanStart = 0;
+    for (const HeldPaint& paint : held) {
+        if (paint.texels == nullptr) {
+            for (size_t i = spanStart; i < paint.spanEnd; ++i) {
+                const ofPixelSpan& span = spans[i];
+                uint32_t* const first = pixels + static_cast<size_t>(span.row - area.y0) * columns + (span.x0 - area.x0);
+                std::fill(first, first + (span.x1 - span.x0), paint.value);
+            }
+            spanStart = paint.spanEnd;
+            continue;
+        }
+        const ofTexelSnapshot& texels = *paint.texels;
+        const int width = paint.rect.x1 - paint.rect.x0;
+        for (int row = paint.rect.y0; row < paint.rect.y1; ++row) {
+            const uint32_t* in = texels.texels.data() + static_cast<size_t>(row - paint.rect.y0) * texels.width +
+                                 paint.texelLeft;
+            uint32_t* out = pixels + static_cast<size_t>(row - area.y0) * columns + (paint.rect.x0 - area.x0);
+            if (paint.useTexelColour && !paint.skipTransparent) {
+                std::copy(in, in + width, out);
+                continue;
+            }
+            for (int i = 0; i < width; ++i) {
+                const uint32_t texel = in[i];
+                if (paint.skipTransparent && (texel & alphaMask) == 0) continue;
+                out[i] = paint.useTexelColour ? texel : (paint.value & colourMask) | (texel & alphaMask);
+            }
+        }
     }
-    discMask.clear();
+    held.clear();
+    mask.clear();
+    heldSpanCount = 0;
+    frameIsClearColour = false;
 
     // Back as a straight copy, nothing shaded or blended. The texture keeps
     // the rows from the top, as the frame itself does underneath, and the
     // copy turns them round: so no row has to be turned round on the way,
     // and the copy is a plain one.
-    glBindTexture(GL_TEXTURE_2D, discTexture);
+    glBindTexture(GL_TEXTURE_2D, heldTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, columns, rows, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, discFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, heldFramebuffer);
     glBlitFramebuffer(0, rows, columns, 0, viewportLeft + area.x0, bottom, viewportLeft + area.x1, bottom + rows,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

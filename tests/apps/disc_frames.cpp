@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "PlainCircleRenderer.h"
+#include "PlainRenderer.h"
 #include "testApp.h"
 
 namespace {
@@ -182,7 +182,7 @@ private:
     std::vector<std::string> frames;
     size_t next = 0;
     ofPtr<ofBaseRenderer> kitRenderer = std::make_shared<ofGLRenderer>();
-    ofPtr<ofBaseRenderer> plainRenderer = std::make_shared<PlainCircleRenderer>();
+    ofPtr<ofBaseRenderer> plainRenderer = std::make_shared<PlainRenderer>();
 };
 
 }  // namespace

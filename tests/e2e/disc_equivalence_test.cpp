@@ -1,6 +1,7 @@
-// The kit's renderer holds filled circles back and draws them from a mask;
-// its frames must show the pixels of the plain way, a draw call per circle.
-// The test application draws each frame both ways in a private X server.
+// The kit's renderer holds drawing back and paints it on the CPU; its frames
+// must show the pixels of the plain way, everything sent to OpenGL as it
+// comes, a draw call per circle. The test application draws each frame both
+// ways in a private X server.
 
 #include <cstdint>
 #include <filesystem>
@@ -20,8 +21,10 @@ using namespace xharness;
 
 const fs::path discFrames = fs::path(TEST_APPS_DIR) / "disc_frames/bin/disc_frames";
 
-constexpr int windowWidth = 1024;
-constexpr int windowHeight = 768;
+struct WindowSize {
+    int width, height;
+};
+constexpr WindowSize defaultSize{1024, 768};
 
 using Frame = std::vector<uint32_t>;  // RGBA pixels
 
@@ -47,14 +50,20 @@ struct Comparison {
     // Pixels of the plain frame that are red (the application's frames) or
     // not the background (the scenes).
     int area = 0;
+    // Draw calls each renderer sent to OpenGL.
+    long kitDrawCalls = -1;
+    long plainDrawCalls = -1;
 };
 
 // Runs the test application on frames and compares each frame's two versions.
-std::vector<Comparison> drawBothWays(const std::vector<std::string>& frames, bool redArea) {
+std::vector<Comparison> drawBothWays(const std::vector<std::string>& frames, bool redArea,
+                                     WindowSize size = defaultSize) {
     XSession session;
     TempDir output;
-    Launch launch{discFrames, {output.path().string()}, {}, {}, {}};
+    Launch launch{discFrames, {output.path().string(), std::to_string(size.width) + "x" + std::to_string(size.height)},
+                  {}, {}, {}};
     launch.arguments.insert(launch.arguments.end(), frames.begin(), frames.end());
+    preloadLibrary(launch, fs::path(TEST_SUPPORT_LIBS_DIR) / "libdraw_count_shim.so");
     Program program = session.launch(launch);
     EXPECT_TRUE(program.waitForExit(std::chrono::seconds(60))) << program.describeEnd();
     EXPECT_EQ(program.exitStatus(), 0) << program.describeEnd() << program.standardError();
@@ -65,9 +74,11 @@ std::vector<Comparison> drawBothWays(const std::vector<std::string>& frames, boo
     for (size_t i = 0; i < frames.size(); ++i) {
         const Frame kit = readFrame(output.path() / (std::to_string(i) + "-kit.rgba"));
         const Frame plain = readFrame(output.path() / (std::to_string(i) + "-plain.rgba"));
-        EXPECT_EQ(kit.size(), static_cast<size_t>(windowWidth * windowHeight)) << frames[i];
+        EXPECT_EQ(kit.size(), static_cast<size_t>(size.width * size.height)) << frames[i];
         EXPECT_EQ(plain.size(), kit.size()) << frames[i];
         Comparison comparison;
+        std::ifstream(output.path() / (std::to_string(i) + "-kit.draws")) >> comparison.kitDrawCalls;
+        std::ifstream(output.path() / (std::to_string(i) + "-plain.draws")) >> comparison.plainDrawCalls;
         for (size_t p = 0; p < plain.size() && p < kit.size(); ++p) {
             comparison.differing += kit[p] != plain[p];
             comparison.area += redArea ? plain[p] == red : plain[p] != background;
@@ -111,5 +122,40 @@ TEST(DiscEquivalence, MixedDrawingShowsThePlainWaysPixels) {
         EXPECT_GT(comparisons[i].area, 2000) << frames[i];
         EXPECT_LE(comparisons[i].differing * 1000, comparisons[i].area)
             << frames[i] << ": " << comparisons[i].differing << " of " << comparisons[i].area << " pixels differ";
+    }
+}
+
+// Outlines, the picture, text and textures are held too, and so are whole
+// application frames: the kit's renderer sends OpenGL no draw call for them,
+// and the frames are the plain way's to the pixel, at window sizes whose
+// mapping to pixels is exact and at ones where it rounds. What it cannot hold
+// it draws as it comes, in order among what it holds: lines whose ends lie
+// where the rounding decides which pixels they take, things cut off, wider,
+// smoothed or translucent lines, tinted or translucent textures.
+TEST(DiscEquivalence, HeldOutlinesAndTexturesShowThePlainWaysPixelsExactly) {
+    const std::vector<std::string> frames = {
+        "scene:textures", "app:8:0:0",       "app:8:100:100",  "app:20:215:37", "app:2:429:429",
+        "app:13:33:7",    "app:50:1:429",    "scene:outlines", "scene:outlines-drawn-as-they-come",
+        "scene:textures-drawn-as-they-come"};
+    const size_t allHeld = 7;
+    const size_t mostlyHeld = 8;
+    for (const WindowSize size : {defaultSize, WindowSize{1000, 700}, WindowSize{803, 611}}) {
+        const std::string sizeName = std::to_string(size.width) + "x" + std::to_string(size.height);
+        const std::vector<Comparison> comparisons = drawBothWays(frames, false, size);
+        ASSERT_EQ(comparisons.size(), frames.size());
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const Comparison& c = comparisons[i];
+            EXPECT_GT(c.area, 1500) << frames[i] << " at " << sizeName;
+            EXPECT_EQ(c.differing, 0) << frames[i] << " at " << sizeName;
+            EXPECT_GT(c.plainDrawCalls, 3) << frames[i] << " at " << sizeName;
+            if (i < allHeld) {
+                EXPECT_EQ(c.kitDrawCalls, 0) << frames[i] << " at " << sizeName;
+            } else if (i < mostlyHeld) {
+                EXPECT_LT(c.kitDrawCalls * 4, c.plainDrawCalls) << frames[i] << " at " << sizeName;
+            } else {
+                EXPECT_GT(c.kitDrawCalls, 0) << frames[i] << " at " << sizeName;
+                EXPECT_LT(c.kitDrawCalls, c.plainDrawCalls) << frames[i] << " at " << sizeName;
+            }
+        }
     }
 }

@@ -394,19 +394,61 @@ void ofGLRenderer::beginHolding() {
     if (held.empty() && !frameIsClearColour) glFlush();
 }
 
-void ofGLRenderer::holdSpansAdded() {
-    const size_t spanCount = mask.getSpans().size();
-    if (spanCount == heldSpanCount) return;
-    heldSpanCount = spanCount;
-    const uint32_t value = packedColour(color);
-    if (!held.empty() && !held.back().texels && held.back().value == value) {
-        held.back().spanEnd = spanCount;
-        return;
+namespace {
+
+ofPixelRect unite(const ofPixelRect& a, const ofPixelRect& b) {
+    if (a.isEmpty()) return b;
+    if (b.isEmpty()) return a;
+    return ofPixelRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+ofPixelRect intersect(const ofPixelRect& a, const ofPixelRect& b) {
+    return ofPixelRect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+int64_t pixelCount(const ofPixelRect& r) { return r.isEmpty() ? 0 : int64_t{r.x1 - r.x0} * (r.y1 - r.y0); }
+
+// Rectangles are painted together when that adds no more than this many
+// pixels that nothing held touches.
+constexpr int64_t joiningSlack = 4096;
+
+// The rectangles of rects joined where joining costs little, none overlapping.
+std::vector<ofPixelRect> joinedRegions(std::vector<ofPixelRect> rects) {
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < rects.size() && !joined; ++i) {
+            for (size_t j = i + 1; j < rects.size() && !joined; ++j) {
+                const ofPixelRect both = unite(rects[i], rects[j]);
+                if (!intersect(rects[i], rects[j]).isEmpty() ||
+                    pixelCount(both) <= pixelCount(rects[i]) + pixelCount(rects[j]) + joiningSlack) {
+                    rects[i] = both;
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
+                }
+            }
+        }
     }
-    HeldPaint paint;
-    paint.value = value;
-    paint.spanEnd = spanCount;
-    held.push_back(std::move(paint));
+    return rects;
+}
+
+}  // namespace
+
+void ofGLRenderer::holdSpansAdded() {
+    const std::vector<ofPixelSpan>& spans = mask.getSpans();
+    if (spans.size() == heldSpanCount) return;
+    const uint32_t value = packedColour(color);
+    if (held.empty() || held.back().texels != nullptr || held.back().value != value) {
+        HeldPaint paint;
+        paint.value = value;
+        paint.spanEnd = heldSpanCount;
+        held.push_back(std::move(paint));
+    }
+    HeldPaint& run = held.back();
+    for (size_t i = heldSpanCount; i < spans.size(); ++i) {
+        run.rect = unite(run.rect, ofPixelRect{spans[i].x0, spans[i].row, spans[i].x1, spans[i].row + 1});
+    }
+    run.spanEnd = spans.size();
+    heldSpanCount = spans.size();
 }
 
 bool ofGLRenderer::holdFan(const ofPoint* fan, size_t count) {
@@ -507,28 +549,25 @@ void ofGLRenderer::holdTexels(const std::shared_ptr<const ofTexelSnapshot>& texe
 
 void ofGLRenderer::drawHeld() {
     if (held.empty()) return;
-    ofPixelRect area = mask.getTouched();
+    // Painted in regions: what lies apart (the picture, the discs beside it,
+    // the help line below) is not painted, uploaded and copied as one
+    // rectangle with the space between.
+    std::vector<ofPixelRect> rects;
     for (const HeldPaint& paint : held) {
-        if (paint.texels == nullptr) continue;
-        if (area.isEmpty()) {
-            area = paint.rect;
-            continue;
-        }
-        area.x0 = std::min(area.x0, paint.rect.x0);
-        area.y0 = std::min(area.y0, paint.rect.y0);
-        area.x1 = std::max(area.x1, paint.rect.x1);
-        area.y1 = std::max(area.y1, paint.rect.y1);
+        if (!paint.rect.isEmpty()) rects.push_back(paint.rect);
     }
-    if (area.isEmpty()) {
-        held.clear();
-        mask.clear();
-        heldSpanCount = 0;
-        return;
-    }
-    const int columns = area.x1 - area.x0;
-    const int rows = area.y1 - area.y0;
+    for (const ofPixelRect& region : joinedRegions(std::move(rects))) paintRegion(region);
+    held.clear();
+    mask.clear();
+    heldSpanCount = 0;
+    frameIsClearColour = false;
+}
 
-    // The texture grows to the largest rectangle touched so far.
+void ofGLRenderer::paintRegion(const ofPixelRect& region) {
+    const int columns = region.x1 - region.x0;
+    const int rows = region.y1 - region.y0;
+
+    // The texture grows to the largest region painted so far.
     if (heldFramebuffer == 0 || columns > heldTextureWidth || rows > heldTextureHeight) {
         heldTextureWidth = std::max(columns, heldTextureWidth);
         heldTextureHeight = std::max(rows, heldTextureHeight);
@@ -552,20 +591,20 @@ void ofGLRenderer::drawHeld() {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     }
 
-    // The touched rectangle as the frame has it now: the clear colour, or
-    // read back (which waits for what was drawn before). OpenGL hands rows
-    // over from the bottom; they are turned round here to count from the top,
-    // as the spans do. (Mesa's reversed read-back is not used: while the
-    // window is being resized the rectangle can reach past the drawable, and
-    // clipped that way it writes before the start of the buffer.)
-    const int bottom = viewportBottom + mask.getHeight() - area.y1;
+    // The region as the frame has it now: the clear colour, or read back
+    // (which waits for what was drawn before). OpenGL hands rows over from
+    // the bottom; they are turned round here to count from the top, as the
+    // spans do. (Mesa's reversed read-back is not used: while the window is
+    // being resized the rectangle can reach past the drawable, and clipped
+    // that way it writes before the start of the buffer.)
+    const int bottom = viewportBottom + mask.getHeight() - region.y1;
     heldPixels.resize(static_cast<size_t>(columns) * rows);
     uint32_t* const pixels = heldPixels.data();
     if (frameIsClearColour) {
         std::fill(heldPixels.begin(), heldPixels.end(), clearValue);
     } else {
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(viewportLeft + area.x0, bottom, columns, rows, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        glReadPixels(viewportLeft + region.x0, bottom, columns, rows, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
         for (int row = 0; row < rows / 2; ++row) {
             uint32_t* const upper = pixels + static_cast<size_t>(row) * columns;
             std::swap_ranges(upper, upper + columns, pixels + static_cast<size_t>(rows - 1 - row) * columns);
@@ -573,24 +612,31 @@ void ofGLRenderer::drawHeld() {
     }
 
     // Painted in the order drawn, as drawing would leave the pixels.
+    const auto at = [&](int x, int y) {
+        return pixels + static_cast<size_t>(y - region.y0) * columns + (x - region.x0);
+    };
     const std::vector<ofPixelSpan>& spans = mask.getSpans();
     size_t spanStart = 0;
     for (const HeldPaint& paint : held) {
+        const ofPixelRect clipped = intersect(paint.rect, region);
         if (paint.texels == nullptr) {
-            for (size_t i = spanStart; i < paint.spanEnd; ++i) {
+            for (size_t i = spanStart; i < paint.spanEnd && !clipped.isEmpty(); ++i) {
                 const ofPixelSpan& span = spans[i];
-                uint32_t* const first = pixels + static_cast<size_t>(span.row - area.y0) * columns + (span.x0 - area.x0);
-                std::fill(first, first + (span.x1 - span.x0), paint.value);
+                if (span.row < region.y0 || span.row >= region.y1) continue;
+                const int x0 = std::max(span.x0, region.x0);
+                const int x1 = std::min(span.x1, region.x1);
+                if (x0 < x1) std::fill(at(x0, span.row), at(x1, span.row), paint.value);
             }
             spanStart = paint.spanEnd;
             continue;
         }
+        if (clipped.isEmpty()) continue;
         const ofTexelSnapshot& texels = *paint.texels;
-        const int width = paint.rect.x1 - paint.rect.x0;
-        for (int row = paint.rect.y0; row < paint.rect.y1; ++row) {
+        const int width = clipped.x1 - clipped.x0;
+        for (int row = clipped.y0; row < clipped.y1; ++row) {
             const uint32_t* in = texels.texels.data() + static_cast<size_t>(row - paint.rect.y0) * texels.width +
-                                 paint.texelLeft;
-            uint32_t* out = pixels + static_cast<size_t>(row - area.y0) * columns + (paint.rect.x0 - area.x0);
+                                 paint.texelLeft + (clipped.x0 - paint.rect.x0);
+            uint32_t* out = at(clipped.x0, row);
             if (paint.useTexelColour && !paint.skipTransparent) {
                 std::copy(in, in + width, out);
                 continue;
@@ -602,10 +648,6 @@ void ofGLRenderer::drawHeld() {
             }
         }
     }
-    held.clear();
-    mask.clear();
-    heldSpanCount = 0;
-    frameIsClearColour = false;
 
     // Back as a straight copy, nothing shaded or blended. The texture keeps
     // the rows from the top, as the frame itself does underneath, and the
@@ -616,7 +658,7 @@ void ofGLRenderer::drawHeld() {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, columns, rows, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, heldFramebuffer);
-    glBlitFramebuffer(0, rows, columns, 0, viewportLeft + area.x0, bottom, viewportLeft + area.x1, bottom + rows,
+    glBlitFramebuffer(0, rows, columns, 0, viewportLeft + region.x0, bottom, viewportLeft + region.x1, bottom + rows,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }

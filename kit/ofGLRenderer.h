@@ -83,8 +83,8 @@ private:
         bool skipTransparent = false;
         // Spans: the mask's spans from the previous run's end to this one.
         size_t spanEnd = 0;
-        // Texels: the rectangle drawn, in area pixels, and the texel column
-        // that lands on its left edge.
+        // The rectangle drawn, in area pixels (for spans, the one holding
+        // them); for texels, the texel column that lands on its left edge.
         ofPixelRect rect;
         int texelLeft = 0;
     };
@@ -123,6 +123,8 @@ private:
 
     // Puts what is held into the frame, if anything, and forgets it.
     void drawHeld();
+    // Puts what is held inside region into the frame.
+    void paintRegion(const ofPixelRect& region);
 
     // Draws the quads in vertices (x, y pairs, four corners a quad) with the
     // texture, at the texel coordinates in texCoords.
@@ -173,7 +175,7 @@ private:
     ofCoverageMask mask;
     std::vector<HeldPaint> held;
     size_t heldSpanCount = 0;
-    // The touched rectangle's pixels while being painted, rows from the top.
+    // A region's pixels while being painted, rows from the top.
     // They go back through a texture, attached to a framebuffer object to
     // copy from; both 0 until first needed.
     std::vector<uint32_t> heldPixels;

@@ -41,6 +41,7 @@ ofPtr<ofAppBaseWindow>& ofWindowHolder() { return window; }
 ofTexture& ofBitmapFontTexture() { return bitmapFontTexture; }
 
 void ofSetupOpenGL(ofAppBaseWindow* windowPtr, int width, int height, int windowMode) {
+    ofStartImageDecoder();
     window = ofPtr<ofAppBaseWindow>(windowPtr, noopDeleter());
     window->setupOpenGL(width, height, windowMode);
     ofLoadGLExtensions();

@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +21,9 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "ofLog.h"
 #include "ofMessages.h"
@@ -511,18 +514,28 @@ Bitmap expandPalette(FIBITMAP* bitmap) {
 // end on some malformed files, and some of the libraries under them print to
 // standard output or error: libtiff through handlers that could be replaced,
 // but jxrlib and LibRaw's decoder objects with no way to stop them. So a
-// picture is decoded in a child process forked for it: it writes the pixels
+// picture is decoded in a worker process forked for it: it writes the pixels
 // into memory shared with the program and ends. Whatever goes wrong in there
 // ends that process only; the program sees a picture that did not load. The
-// child's standard output and error go nowhere, its memory is capped and it
+// worker's standard output and error go nowhere, its memory is capped and it
 // is killed when decoding takes too long.
+//
+// Workers are forked by a host process of the kit's, itself forked before
+// the program opens its window and loads the graphics driver: forking that
+// small process costs little, where forking the program once it has grown
+// costs milliseconds, and so does waiting for such a copy to end.
 
 // A decode that takes longer than this is abandoned.
 constexpr std::chrono::milliseconds decodeTimeLimit{5000};
+// How much longer than that the program waits for the host's answer before
+// it takes the host to be stuck and ends it.
+constexpr std::chrono::milliseconds answerMargin{1000};
+// Paths this long or longer are not sent to the host; none can be opened.
+constexpr size_t pathCapacity = 16384;
 
 enum class Outcome : int32_t { notDecoded, decoded, outOfMemory };
 
-// What the child leaves in the shared memory: the outcome and the pixels as
+// What the worker leaves in the shared memory: the outcome and the pixels as
 // the kit lays them out, room for the largest picture the limits allow.
 struct SharedPicture {
     Outcome outcome;
@@ -611,10 +624,21 @@ uint64_t dataInUse() {
     return kib * 1024;
 }
 
-// Runs in the forked child; never returns.
-[[noreturn]] void runDecoder(const std::string& path, SharedPicture& shared) {
+// What a worker writes to its host when the outcome is in the shared memory.
+constexpr char workerFinished = 1;
+// The host's answer to the program: the worker finished, or it did not.
+constexpr char answerFinished = 1;
+constexpr char answerFailed = 0;
+
+void reap(pid_t child) {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Runs in the worker; never returns.
+[[noreturn]] void runWorker(const std::string& path, SharedPicture& shared, int finishedPipe) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    // A crash ends the child at once, without a report or a core file.
+    // A crash ends the worker at once, without a report or a core file.
     for (const int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(crash, SIG_DFL);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
@@ -630,81 +654,191 @@ uint64_t dataInUse() {
     dup2(nowhere, STDOUT_FILENO);
     dup2(nowhere, STDERR_FILENO);
     shared.outcome = decodeInto(path, shared);
+    // Said before the process ends, so that nobody waits while its memory
+    // is released.
+    [[maybe_unused]] const ssize_t said = write(finishedPipe, &workerFinished, 1);
     _exit(0);
 }
 
-// Waits for the child to end (its end of the pipe closes) or for the time
-// limit, after which it is killed. Returns whether it exited normally.
-bool awaitDecoder(pid_t child, int endedPipe) {
-    const auto deadline = std::chrono::steady_clock::now() + decodeTimeLimit;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd ended{endedPipe, POLLIN, 0};
-        const int ready = left.count() > 0 ? poll(&ended, 1, static_cast<int>(left.count())) : 0;
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) kill(child, SIGKILL);
-        break;
+// In the host: decodes path in a new worker and waits for its word, or for
+// the time limit, after which the worker is killed. Returns whether it
+// finished; worker is left to be reaped.
+bool decodeInWorker(const std::string& path, SharedPicture& shared, pid_t& worker) {
+    int finishedPipe[2];
+    if (pipe2(finishedPipe, O_CLOEXEC) != 0) return false;
+    shared.outcome = Outcome::notDecoded;
+    worker = fork();
+    if (worker == 0) {
+        close(finishedPipe[0]);
+        runWorker(path, shared, finishedPipe[1]);
     }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    close(finishedPipe[1]);
+    bool finished = false;
+    if (worker > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + decodeTimeLimit;
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd said{finishedPipe[0], POLLIN, 0};
+            const int ready = left.count() > 0 ? poll(&said, 1, static_cast<int>(left.count())) : 0;
+            if (ready < 0 && errno == EINTR) continue;
+            char word = 0;
+            // A worker that crashed closed the pipe without a word.
+            finished = ready > 0 && read(finishedPipe[0], &word, 1) == 1 && word == workerFinished;
+            break;
+        }
+        if (!finished) kill(worker, SIGKILL);
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    close(finishedPipe[0]);
+    return finished;
 }
 
-// The shared memory, unmapped on destruction. Only the pages the child
-// writes are ever backed.
-class SharedMemory {
-public:
-    SharedMemory()
-        : address(mmap(nullptr, sizeof(SharedPicture), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE,
-                       -1, 0)) {}
-    ~SharedMemory() {
-        if (address != MAP_FAILED) munmap(address, sizeof(SharedPicture));
+// Runs in the host; never returns. A path in, a byte out, until the program
+// closes its end or ends.
+[[noreturn]] void runHost(int requests, pid_t program, SharedPicture& shared) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != program) _exit(0);
+    std::vector<char> path(pathCapacity);
+    for (;;) {
+        const ssize_t length = recv(requests, path.data(), path.size(), 0);
+        if (length < 0 && errno == EINTR) continue;
+        if (length <= 0) _exit(0);
+        pid_t worker = -1;
+        const bool finished = static_cast<size_t>(length) < path.size() &&
+                              decodeInWorker(std::string(path.data(), static_cast<size_t>(length)), shared, worker);
+        const char answer = finished ? answerFinished : answerFailed;
+        if (send(requests, &answer, 1, MSG_NOSIGNAL) != 1) _exit(0);
+        if (worker > 0) reap(worker);
     }
-    SharedMemory(const SharedMemory&) = delete;
-    SharedMemory& operator=(const SharedMemory&) = delete;
+}
 
-    SharedPicture* picture() const { return address == MAP_FAILED ? nullptr : static_cast<SharedPicture*>(address); }
+// The shared memory, mapped once for the process's life. Only the pages a
+// worker writes are ever backed, and only until the picture is copied out.
+SharedPicture* sharedPicture() {
+    static void* const address = mmap(nullptr, sizeof(SharedPicture), PROT_READ | PROT_WRITE,
+                                      MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return address == MAP_FAILED ? nullptr : static_cast<SharedPicture*>(address);
+}
 
-private:
-    void* address;
+void releaseSharedPages() {
+    if (SharedPicture* shared = sharedPicture()) madvise(shared, sizeof(SharedPicture), MADV_REMOVE);
+}
+
+// The program's end of the host. A process forked from the program (a test's
+// child, say) does not share its host: it starts one of its own.
+struct DecoderHost {
+    pid_t owner = -1;
+    pid_t pid = -1;
+    int requests = -1;
 };
+DecoderHost host;
 
-// Decodes path in a child process and copies the result into pixels. The
-// child's word is checked before anything is copied.
-bool decodeIsolated(const std::string& path, ofPixels& pixels) {
-    const SharedMemory memory;
-    SharedPicture* shared = memory.picture();
-    int endedPipe[2];
-    if (shared == nullptr || pipe2(endedPipe, O_CLOEXEC) != 0) return false;
-    shared->outcome = Outcome::notDecoded;
+bool hostIsOurs() { return host.pid > 0 && host.owner == getpid(); }
+
+// Ends the host: asked to by closing its requests, or killed if told so or
+// if it does not end at once. Its workers' resource use then counts as the
+// program's children's, as when it forked them itself.
+void endHost(bool kill) {
+    if (!hostIsOurs()) {
+        if (host.pid > 0) close(host.requests);
+        host = DecoderHost{};
+        return;
+    }
+    close(host.requests);
+    if (kill) ::kill(host.pid, SIGKILL);
+    const auto deadline = std::chrono::steady_clock::now() + answerMargin;
+    while (waitpid(host.pid, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(host.pid, SIGKILL);
+            reap(host.pid);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    host = DecoderHost{};
+}
+
+bool startHost() {
+    if (hostIsOurs()) return true;
+    // One inherited from the process this one was forked from is left alone.
+    endHost(false);
+    SharedPicture* shared = sharedPicture();
+    int ends[2];
+    if (shared == nullptr || socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return false;
+    const pid_t program = getpid();
     std::fflush(stdout);
     std::fflush(stderr);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(endedPipe[0]);
-        runDecoder(path, *shared);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ends[0]);
+        runHost(ends[1], program, *shared);
     }
-    close(endedPipe[1]);
-    const bool exited = child > 0 && awaitDecoder(child, endedPipe[0]);
-    close(endedPipe[0]);
-    if (!exited) return false;
+    close(ends[1]);
+    if (pid < 0) {
+        close(ends[0]);
+        return false;
+    }
+    host = DecoderHost{program, pid, ends[0]};
+    return true;
+}
 
+// Has the host decode path; true if its worker finished, the outcome then in
+// the shared memory. A host that is gone is started again, once.
+bool decodeInHost(const std::string& path) {
+    if (path.empty() || path.size() >= pathCapacity) return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!startHost()) return false;
+        if (send(host.requests, path.data(), path.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(path.size())) break;
+        endHost(true);
+        if (attempt == 1) return false;
+    }
+    pollfd answered{host.requests, POLLIN, 0};
+    const int limit = static_cast<int>((decodeTimeLimit + answerMargin).count());
+    int ready = 0;
+    do {
+        ready = poll(&answered, 1, limit);
+    } while (ready < 0 && errno == EINTR);
+    char answer = answerFailed;
+    if (ready <= 0 || recv(host.requests, &answer, 1, 0) != 1) {
+        endHost(true);
+        return false;
+    }
+    return answer == answerFinished;
+}
+
+// Decodes path in a worker and copies the result into pixels. The worker's
+// word is checked before anything is copied.
+bool decodeIsolated(const std::string& path, ofPixels& pixels) {
+    // The host keeps the working directory the program had when it started
+    // it: a relative path is made absolute here.
+    std::string absolute = path;
+    if (path.front() != '/') {
+        std::vector<char> folder(pathCapacity);
+        if (getcwd(folder.data(), folder.size()) == nullptr) return false;
+        absolute = std::string(folder.data()) + "/" + path;
+    }
+    const bool finished = decodeInHost(absolute);
+    SharedPicture* shared = sharedPicture();
+    if (!finished || shared == nullptr) {
+        releaseSharedPages();
+        return false;
+    }
     const SharedPicture& result = *shared;
+    bool loaded = false;
     if (result.outcome == Outcome::outOfMemory) {
         ofLog(OF_LOG_ERROR, ofMessages::pixelsFromBitmapFailed);
-        return false;
+    } else if (result.outcome == Outcome::decoded && result.width >= 0 && result.height >= 0 &&
+               (result.channels == 1 || result.channels == 3 || result.channels == 4) &&
+               uint64_t(result.width) * uint64_t(result.height) <= ofMaxImagePixels) {
+        if (pixels.allocate(result.width, result.height, result.channels)) {
+            std::memcpy(pixels.getPixels(), result.pixels, pixels.size());
+            loaded = true;
+        } else {
+            ofLog(OF_LOG_ERROR, ofMessages::pixelsFromBitmapFailed);
+        }
     }
-    const bool layoutFits = result.width >= 0 && result.height >= 0 &&
-                            (result.channels == 1 || result.channels == 3 || result.channels == 4) &&
-                            uint64_t(result.width) * uint64_t(result.height) <= ofMaxImagePixels;
-    if (result.outcome != Outcome::decoded || !layoutFits) return false;
-    if (!pixels.allocate(result.width, result.height, result.channels)) {
-        ofLog(OF_LOG_ERROR, ofMessages::pixelsFromBitmapFailed);
-        return false;
-    }
-    std::memcpy(pixels.getPixels(), result.pixels, pixels.size());
-    return true;
+    releaseSharedPages();
+    return loaded;
 }
 
 bool isRegularFile(const std::string& path) {
@@ -722,7 +856,13 @@ bool ofLoadImage(ofPixels& pixels, std::string fileName) {
     return isRegularFile(path) && decodeIsolated(path, pixels);
 }
 
+void ofStartImageDecoder() {
+    if (!decoderClosed) startHost();
+}
+
 void ofCloseFreeImage() {
+    if (decoderClosed) return;
     FreeImage_DeInitialise();
     decoderClosed = true;
+    endHost(false);
 }

@@ -24,5 +24,11 @@ inline constexpr uint64_t ofMaxImageDecodedBytes = uint64_t{128} << 20;
 // (PICT). When memory runs out it also logs why.
 bool ofLoadImage(ofPixels& pixels, std::string fileName);
 
-// Shuts the decoder down; called once, at exit. Loading fails after it.
+// Starts the process that pictures are decoded under, if it is not running.
+// Called before the program opens its window, while it is small and cheap
+// to fork; ofLoadImage starts it when needed.
+void ofStartImageDecoder();
+
+// Shuts the decoder down, and ends and waits for the process it ran under;
+// called at exit. Loading fails after it; calling it again does nothing.
 void ofCloseFreeImage();

@@ -21,6 +21,7 @@
 #include "image_fixtures.h"
 #include "image_hostile_reports.h"
 #include "ofImage.h"
+#include "ofImageLoader.h"
 #include "ofLog.h"
 #include "ofMessages.h"
 
@@ -88,11 +89,14 @@ inline ChildOutcome runInChild(const TempFolder& folder, const std::function<int
         rusage before{};
         getrusage(RUSAGE_SELF, &before);
         const int status = body();
+        // As the program does at exit: the kit's decoding processes end and
+        // are waited for, so that their memory counts among the children's.
+        ofCloseFreeImage();
         std::fflush(stdout);
         std::fflush(stderr);
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
-        // The kit decodes in a process of its own, which starts with what
+        // The kit decodes in processes of its own, which start with what
         // this one had resident.
         rusage decoders{};
         getrusage(RUSAGE_CHILDREN, &decoders);

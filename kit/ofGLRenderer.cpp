@@ -78,47 +78,94 @@ std::shared_ptr<const ofTexelSnapshot> makeSnapshot(int width, int height, ofTex
     }
 }
 
+// Texels are kept on the CPU as uploaded, and handed to OpenGL only when it
+// is to draw them, or when their name leaves the kit: the held drawing needs
+// them only on the CPU, and most textures are never drawn by OpenGL at all.
 class GLTextureStore : public ofBaseTextureStore {
 public:
     unsigned create(int width, int height, ofTextureFormat format) override {
         GLuint name = 0;
         glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_RECTANGLE, name);
-        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        const GLenum layout = glFormat(format);
-        glTexImage2D(GL_TEXTURE_RECTANGLE, 0, static_cast<GLint>(layout), width, height, 0, layout,
-                     GL_UNSIGNED_BYTE, nullptr);
-        glBindTexture(GL_TEXTURE_RECTANGLE, 0);
-        snapshots.erase(name);
+        Texture& texture = textures[name];
+        texture = Texture{};
+        texture.width = width;
+        texture.height = height;
+        texture.format = format;
         return name;
     }
 
     void upload(unsigned name, int width, int height, ofTextureFormat format, const unsigned char* data) override {
+        Texture& texture = textures[name];
+        texture.width = width;
+        texture.height = height;
+        texture.format = format;
+        // Drawing held before keeps the snapshot it was given.
+        texture.texels = makeSnapshot(width, height, format, data);
+        texture.texelsPending = texture.texels != nullptr;
+        if (texture.texelsPending) return;
+        // Out of memory for the snapshot: straight to OpenGL.
+        makeStorage(name, texture);
         glBindTexture(GL_TEXTURE_RECTANGLE, name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, 0, width, height, glFormat(format), GL_UNSIGNED_BYTE, data);
         glBindTexture(GL_TEXTURE_RECTANGLE, 0);
-        // Drawing held before keeps the snapshot it was given.
-        snapshots[name] = makeSnapshot(width, height, format, data);
     }
 
     void destroy(unsigned name) override {
         const GLuint glName = name;
         glDeleteTextures(1, &glName);
-        snapshots.erase(name);
+        textures.erase(name);
+    }
+
+    void makeReady(unsigned name) override {
+        const auto found = textures.find(name);
+        if (found == textures.end()) return;
+        Texture& texture = found->second;
+        makeStorage(name, texture);
+        if (!texture.texelsPending) return;
+        // In the snapshot's layout; OpenGL keeps what the format has (red
+        // for grey, no alpha for colour).
+        glBindTexture(GL_TEXTURE_RECTANGLE, name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, 0, texture.width, texture.height, GL_BGRA, GL_UNSIGNED_BYTE,
+                        texture.texels->texels.data());
+        glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+        texture.texelsPending = false;
     }
 
     // The texels as last uploaded; null if never uploaded.
     std::shared_ptr<const ofTexelSnapshot> snapshot(unsigned name) const {
-        const auto found = snapshots.find(name);
-        return found != snapshots.end() ? found->second : nullptr;
+        const auto found = textures.find(name);
+        return found != textures.end() ? found->second.texels : nullptr;
     }
 
 private:
-    std::unordered_map<unsigned, std::shared_ptr<const ofTexelSnapshot>> snapshots;
+    struct Texture {
+        int width = 0;
+        int height = 0;
+        ofTextureFormat format = OF_TEXTURE_LUMINANCE;
+        // Whether OpenGL has the texture's storage, and whether texels
+        // uploaded since are yet to reach it.
+        bool hasStorage = false;
+        bool texelsPending = false;
+        std::shared_ptr<const ofTexelSnapshot> texels;
+    };
+
+    static void makeStorage(unsigned name, Texture& texture) {
+        if (texture.hasStorage) return;
+        glBindTexture(GL_TEXTURE_RECTANGLE, name);
+        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        const GLenum layout = glFormat(texture.format);
+        glTexImage2D(GL_TEXTURE_RECTANGLE, 0, static_cast<GLint>(layout), texture.width, texture.height, 0, layout,
+                     GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+        texture.hasStorage = true;
+    }
+
+    std::unordered_map<unsigned, Texture> textures;
 };
 
 GLTextureStore& glTextureStore() {
@@ -373,6 +420,7 @@ void ofGLRenderer::drawString(const std::string& text, float x, float y) {
 }
 
 void ofGLRenderer::drawTexturedQuads(unsigned textureName) {
+    glTextureStore().makeReady(textureName);
     // Rectangle textures are addressed in texels, and nearest filtering with
     // quads on whole pixels puts each texel centre on a pixel centre.
     glEnable(GL_TEXTURE_RECTANGLE);

@@ -86,6 +86,11 @@ void ofTexture::loadData(const ofPixels& pixels) {
     currentStore->upload(name, width, height, format, pixels.getPixels());
 }
 
+unsigned ofTexture::getTextureName() const {
+    if (name != 0 && currentStore != nullptr) currentStore->makeReady(name);
+    return name;
+}
+
 void ofTexture::draw(float x, float y) const {
     if (name == 0 || width == 0 || height == 0) return;
     ofGetCurrentRenderer().drawTexture(name, x, y, static_cast<float>(width), static_cast<float>(height));

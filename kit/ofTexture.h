@@ -23,6 +23,10 @@ public:
     virtual void upload(unsigned name, int width, int height, ofTextureFormat format,
                         const unsigned char* data) = 0;
     virtual void destroy(unsigned name) = 0;
+    // Called before a name is handed out of the kit, for drawing with the
+    // graphics API directly: a store that keeps texels back must hand them
+    // over now.
+    virtual void makeReady(unsigned /*name*/) {}
 };
 
 // Makes store the one textures use; null makes texture calls do nothing.
@@ -51,7 +55,8 @@ public:
     void clear();
 
     bool isAllocated() const { return allocated; }
-    unsigned getTextureName() const { return name; }
+    // The name in the graphics API, its texels there.
+    unsigned getTextureName() const;
     int getWidth() const { return width; }
     int getHeight() const { return height; }
     ofTextureFormat getFormat() const { return format; }

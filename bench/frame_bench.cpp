@@ -71,7 +71,7 @@ constexpr double secondsPerKind = 0.6;
 // Frames drawn before timing or counting starts after each switch.
 constexpr int warmUpFrames = 5;
 constexpr int countedFrames = 5;
-constexpr int startupRuns = 10;
+constexpr int startupRuns = 20;
 
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "frame_bench: %s\n", what.c_str());
@@ -421,8 +421,13 @@ void measureStartups() {
         std::printf("%-18s  %9.1f  %9.1f  %13.1f\n", names[p], percentile(times[p], 0.5), percentile(times[p], 0.9),
                     percentile(memory[p], 0.5));
     }
-    std::printf("\nmagnifier / empty window: start-up x %.2f, resident memory %+.1f MiB\n",
-                percentile(times[1], 0.5) / percentile(times[0], 0.5),
+    // The machine's load drifts: each magnifier run is set against the
+    // empty window run just before it.
+    std::vector<double> ratios;
+    for (int run = 0; run < startupRuns; ++run) ratios.push_back(times[1][run] / times[0][run]);
+    std::printf("\nmagnifier / empty window: start-up x %.2f (median of runs side by side; quartiles %.2f-%.2f),"
+                " resident memory %+.1f MiB\n",
+                percentile(ratios, 0.5), percentile(ratios, 0.25), percentile(ratios, 0.75),
                 percentile(memory[1], 0.5) - percentile(memory[0], 0.5));
 }
 

@@ -104,14 +104,12 @@ bool ofImage_<PixelType>::changeTypeOfPixels(ofPixels_<PixelType>& pix, ofImageT
     const size_t channels = static_cast<size_t>(pix.getNumChannels());
     const PixelType* in = pix.getPixels();
     PixelType* out = grey.getPixels();
-    for (size_t i = 0; i < count; ++i, in += channels) {
-        // Alpha plays no part. A buffer of fewer than 3 channels keeps its
-        // first; one of none (the empty picture) has no pixel to read.
-        if (channels >= 3) {
-            out[i] = greyOf(in[0], in[1], in[2]);
-        } else {
-            out[i] = channels > 0 ? in[0] : 0;
-        }
+    // Alpha plays no part. A buffer of fewer than 3 channels keeps its
+    // first; one of none (the empty picture) has no pixel to read.
+    if (channels >= 3) {
+        for (size_t i = 0; i < count; ++i, in += channels) out[i] = greyOf(in[0], in[1], in[2]);
+    } else {
+        for (size_t i = 0; i < count; ++i, in += channels) out[i] = channels > 0 ? in[0] : 0;
     }
     pix.swap(grey);
     return true;

@@ -536,12 +536,16 @@ constexpr size_t pathCapacity = 16384;
 enum class Outcome : int32_t { notDecoded, decoded, outOfMemory };
 
 // What the worker leaves in the shared memory: the outcome and the pixels as
-// the kit lays them out, room for the largest picture the limits allow.
+// the kit lays them out, room for the largest picture the limits allow. A
+// picture of 8-bit indices into a colour palette is left as its indices and
+// palette, a third of the bytes, and made colour by the program.
 struct SharedPicture {
     Outcome outcome;
     int32_t width;
     int32_t height;
     int32_t channels;
+    int32_t indexed;
+    unsigned char palette[256 * 3];
     static constexpr size_t capacity = ofMaxImagePixels * 4;
     unsigned char pixels[capacity];
 };
@@ -574,6 +578,33 @@ bool copyIntoShared(FIBITMAP* bitmap, SharedPicture& shared) {
     shared.width = width;
     shared.height = height;
     shared.channels = channels;
+    shared.indexed = 0;
+    return true;
+}
+
+// Copies an 8-bit picture with a colour palette into the shared memory as
+// its indices, rows top first, and its palette, red first.
+bool copyIndexedIntoShared(FIBITMAP* bitmap, SharedPicture& shared) {
+    const int width = static_cast<int>(FreeImage_GetWidth(bitmap));
+    const int height = static_cast<int>(FreeImage_GetHeight(bitmap));
+    const RGBQUAD* palette = FreeImage_GetPalette(bitmap);
+    if (width < 0 || height < 0 || palette == nullptr ||
+        static_cast<size_t>(width) * static_cast<size_t>(height) > SharedPicture::capacity) {
+        return false;
+    }
+    for (size_t i = 0; i < 256; ++i) {
+        shared.palette[i * 3] = palette[i].rgbRed;
+        shared.palette[i * 3 + 1] = palette[i].rgbGreen;
+        shared.palette[i * 3 + 2] = palette[i].rgbBlue;
+    }
+    for (int row = 0; row < height; ++row) {
+        const BYTE* in = FreeImage_GetScanLine(bitmap, height - 1 - row);
+        std::copy(in, in + width, shared.pixels + static_cast<size_t>(row) * static_cast<size_t>(width));
+    }
+    shared.width = width;
+    shared.height = height;
+    shared.channels = 3;
+    shared.indexed = 1;
     return true;
 }
 
@@ -586,6 +617,11 @@ Outcome putBmpIntoShared(FIBITMAP* decoded, SharedPicture& shared) {
         current = converted.get();
     }
     if (current != nullptr && needsPaletteExpansion(current)) {
+        // What expanding would give, each index's colour, is left to the
+        // program.
+        if (FreeImage_GetBPP(current) == 8 && !FreeImage_IsTransparent(current)) {
+            return copyIndexedIntoShared(current, shared) ? Outcome::decoded : Outcome::notDecoded;
+        }
         converted = expandPalette(current);
         current = converted.get();
     }
@@ -830,7 +866,12 @@ bool decodeIsolated(const std::string& path, ofPixels& pixels) {
     } else if (result.outcome == Outcome::decoded && result.width >= 0 && result.height >= 0 &&
                (result.channels == 1 || result.channels == 3 || result.channels == 4) &&
                uint64_t(result.width) * uint64_t(result.height) <= ofMaxImagePixels) {
-        if (pixels.allocate(result.width, result.height, result.channels)) {
+        if (result.indexed != 0 && result.channels == 3 && pixels.allocate(result.width, result.height, 3)) {
+            unsigned char* out = pixels.getPixels();
+            const size_t count = static_cast<size_t>(result.width) * static_cast<size_t>(result.height);
+            for (size_t i = 0; i < count; ++i, out += 3) std::copy_n(result.palette + result.pixels[i] * 3, 3, out);
+            loaded = true;
+        } else if (result.indexed == 0 && pixels.allocate(result.width, result.height, result.channels)) {
             std::memcpy(pixels.getPixels(), result.pixels, pixels.size());
             loaded = true;
         } else {

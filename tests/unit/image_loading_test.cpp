@@ -96,6 +96,28 @@ TEST(ImageLoading, TheSameGreyInAColourPaletteGoesThroughTheConversion) {
     EXPECT_EQ(bytesOf(loadedAsGrey(file)), (std::vector<int>{66, 12}));
 }
 
+TEST(ImageLoading, EveryEntryOfAFullColourPaletteGivesItsColourInPlace) {
+    TempFolder folder;
+    std::vector<Rgb> palette;
+    for (int i = 0; i < 256; ++i) {
+        palette.push_back(Rgb{BYTE(i), BYTE(255 - i), BYTE((i * 37) % 256)});
+    }
+    // Rows of unlike lengths and contents, so that a row or index out of
+    // place shows.
+    const auto indexAt = [](int x, int y) { return BYTE((x * 7 + y * 31) % 256); };
+    const Picture picture(palettePicture(37, 19, 8, palette, indexAt));
+    const ofPixels pixels = loaded(folder.save(picture, FIF_GIF, "palette.gif"));
+    ASSERT_EQ(pixels.getNumChannels(), 3);
+    std::vector<int> expected;
+    for (int y = 0; y < 19; ++y) {
+        for (int x = 0; x < 37; ++x) {
+            const Rgb& colour = palette[indexAt(x, y)];
+            expected.insert(expected.end(), {colour.r, colour.g, colour.b});
+        }
+    }
+    EXPECT_EQ(bytesOf(pixels), expected);
+}
+
 TEST(ImageLoading, ReversedGreyRampReadsAsTrueGreyLevels) {
     TempFolder folder;
     const Picture picture(palettePicture(3, 1, 8, reversedGreyRamp(), [](int x, int) { return BYTE(x == 0 ? 0 : x == 1 ? 13 : 255); }));

@@ -484,17 +484,25 @@ std::vector<ofPixelRect> joinedRegions(std::vector<ofPixelRect> rects) {
 void ofGLRenderer::holdSpansAdded() {
     const std::vector<ofPixelSpan>& spans = mask.getSpans();
     if (spans.size() == heldSpanCount) return;
+    ofPixelRect added;
+    for (size_t i = heldSpanCount; i < spans.size(); ++i) {
+        added = unite(added, ofPixelRect{spans[i].x0, spans[i].row, spans[i].x1, spans[i].row + 1});
+    }
+    // A shape joins the run before it when it has the run's colour and lies
+    // near it; one apart starts a run of its own, so that the two can be
+    // painted in regions of their own.
     const uint32_t value = packedColour(color);
-    if (held.empty() || held.back().texels != nullptr || held.back().value != value) {
+    const bool joins = !held.empty() && held.back().texels == nullptr && held.back().value == value &&
+                       pixelCount(unite(held.back().rect, added)) <=
+                           pixelCount(held.back().rect) + pixelCount(added) + joiningSlack;
+    if (!joins) {
         HeldPaint paint;
         paint.value = value;
         paint.spanEnd = heldSpanCount;
         held.push_back(std::move(paint));
     }
     HeldPaint& run = held.back();
-    for (size_t i = heldSpanCount; i < spans.size(); ++i) {
-        run.rect = unite(run.rect, ofPixelRect{spans[i].x0, spans[i].row, spans[i].x1, spans[i].row + 1});
-    }
+    run.rect = unite(run.rect, added);
     run.spanEnd = spans.size();
     heldSpanCount = spans.size();
 }
@@ -648,7 +656,19 @@ void ofGLRenderer::paintRegion(const ofPixelRect& region) {
     const int bottom = viewportBottom + mask.getHeight() - region.y1;
     heldPixels.resize(static_cast<size_t>(columns) * rows);
     uint32_t* const pixels = heldPixels.data();
-    if (frameIsClearColour) {
+    // Texels that cover the whole region first leave nothing of the frame
+    // under them to take.
+    const auto coversRegion = [&](const HeldPaint& paint) {
+        return paint.texels != nullptr && paint.useTexelColour && !paint.skipTransparent &&
+               paint.rect.x0 <= region.x0 && paint.rect.y0 <= region.y0 && paint.rect.x1 >= region.x1 &&
+               paint.rect.y1 >= region.y1;
+    };
+    const auto firstInRegion = std::find_if(held.begin(), held.end(), [&](const HeldPaint& paint) {
+        return !intersect(paint.rect, region).isEmpty();
+    });
+    if (firstInRegion != held.end() && coversRegion(*firstInRegion)) {
+        // Nothing to take.
+    } else if (frameIsClearColour) {
         std::fill(heldPixels.begin(), heldPixels.end(), clearValue);
     } else {
         glPixelStorei(GL_PACK_ALIGNMENT, 4);

@@ -315,6 +315,9 @@ void ofGLRenderer::clear(const ofColor& clearColor) {
     drawHeld();
     glClearColor(clearColor.r / 255.0f, clearColor.g / 255.0f, clearColor.b / 255.0f, clearColor.a / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Started now, on the rasteriser's threads, while held drawing is
+    // worked out here.
+    glFlush();
     frameIsClearColour = true;
     clearValue = packedColour(clearColor);
 }

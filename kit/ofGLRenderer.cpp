@@ -81,6 +81,8 @@ std::shared_ptr<const ofTexelSnapshot> makeSnapshot(int width, int height, ofTex
 // Texels are kept on the CPU as uploaded, and handed to OpenGL only when it
 // is to draw them, or when their name leaves the kit: the held drawing needs
 // them only on the CPU, and most textures are never drawn by OpenGL at all.
+// Their snapshot for held drawing is made when first asked for (a picture's
+// colour texture, replaced by its grey one straight away, never is).
 class GLTextureStore : public ofBaseTextureStore {
 public:
     unsigned create(int width, int height, ofTextureFormat format) override {
@@ -100,15 +102,21 @@ public:
         texture.height = height;
         texture.format = format;
         // Drawing held before keeps the snapshot it was given.
-        texture.texels = makeSnapshot(width, height, format, data);
-        texture.texelsPending = texture.texels != nullptr;
-        if (texture.texelsPending) return;
-        // Out of memory for the snapshot: straight to OpenGL.
+        texture.texels = nullptr;
+        const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) *
+                            static_cast<size_t>(ofTextureChannels(format));
+        try {
+            texture.uploaded.assign(data, data + size);
+            texture.hasUploaded = true;
+            texture.uploadPending = true;
+            return;
+        } catch (const std::bad_alloc&) {
+            texture.uploaded = std::vector<unsigned char>{};
+            texture.hasUploaded = false;
+        }
+        // Out of memory for a copy: straight to OpenGL.
         makeStorage(name, texture);
-        glBindTexture(GL_TEXTURE_RECTANGLE, name);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, 0, width, height, glFormat(format), GL_UNSIGNED_BYTE, data);
-        glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+        uploadToGL(name, texture, data);
     }
 
     void destroy(unsigned name) override {
@@ -122,21 +130,21 @@ public:
         if (found == textures.end()) return;
         Texture& texture = found->second;
         makeStorage(name, texture);
-        if (!texture.texelsPending) return;
-        // In the snapshot's layout; OpenGL keeps what the format has (red
-        // for grey, no alpha for colour).
-        glBindTexture(GL_TEXTURE_RECTANGLE, name);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, 0, texture.width, texture.height, GL_BGRA, GL_UNSIGNED_BYTE,
-                        texture.texels->texels.data());
-        glBindTexture(GL_TEXTURE_RECTANGLE, 0);
-        texture.texelsPending = false;
+        if (!texture.uploadPending) return;
+        uploadToGL(name, texture, texture.uploaded.data());
+        texture.uploadPending = false;
     }
 
-    // The texels as last uploaded; null if never uploaded.
-    std::shared_ptr<const ofTexelSnapshot> snapshot(unsigned name) const {
+    // The texels as last uploaded; null if never uploaded, or if memory ran
+    // out for them.
+    std::shared_ptr<const ofTexelSnapshot> snapshot(unsigned name) {
         const auto found = textures.find(name);
-        return found != textures.end() ? found->second.texels : nullptr;
+        if (found == textures.end()) return nullptr;
+        Texture& texture = found->second;
+        if (texture.texels == nullptr && texture.hasUploaded) {
+            texture.texels = makeSnapshot(texture.width, texture.height, texture.format, texture.uploaded.data());
+        }
+        return texture.texels;
     }
 
 private:
@@ -147,9 +155,20 @@ private:
         // Whether OpenGL has the texture's storage, and whether texels
         // uploaded since are yet to reach it.
         bool hasStorage = false;
-        bool texelsPending = false;
+        bool uploadPending = false;
+        // The texels as uploaded, rows packed, and their snapshot once made.
+        bool hasUploaded = false;
+        std::vector<unsigned char> uploaded;
         std::shared_ptr<const ofTexelSnapshot> texels;
     };
+
+    static void uploadToGL(unsigned name, const Texture& texture, const unsigned char* data) {
+        glBindTexture(GL_TEXTURE_RECTANGLE, name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, 0, texture.width, texture.height, glFormat(texture.format),
+                        GL_UNSIGNED_BYTE, data);
+        glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+    }
 
     static void makeStorage(unsigned name, Texture& texture) {
         if (texture.hasStorage) return;

@@ -842,6 +842,20 @@ bool decodeInHost(const std::string& path) {
     return answer == answerFinished;
 }
 
+// Writes the colours of the shared picture's indices, red, green, blue.
+void expandIndices(const SharedPicture& picture, unsigned char* out) {
+    // Each colour as 4 bytes, written whole and overlapped by the next
+    // pixel's; the last pixel's is written byte by byte.
+    std::array<uint32_t, 256> colours{};
+    for (size_t i = 0; i < colours.size(); ++i) {
+        std::memcpy(&colours[i], picture.palette + i * 3, 3);
+    }
+    const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+    if (count == 0) return;
+    for (size_t i = 0; i + 1 < count; ++i, out += 3) std::memcpy(out, &colours[picture.pixels[i]], 4);
+    std::memcpy(out, picture.palette + picture.pixels[count - 1] * 3, 3);
+}
+
 // Decodes path in a worker and copies the result into pixels. The worker's
 // word is checked before anything is copied.
 bool decodeIsolated(const std::string& path, ofPixels& pixels) {
@@ -867,9 +881,7 @@ bool decodeIsolated(const std::string& path, ofPixels& pixels) {
                (result.channels == 1 || result.channels == 3 || result.channels == 4) &&
                uint64_t(result.width) * uint64_t(result.height) <= ofMaxImagePixels) {
         if (result.indexed != 0 && result.channels == 3 && pixels.allocate(result.width, result.height, 3)) {
-            unsigned char* out = pixels.getPixels();
-            const size_t count = static_cast<size_t>(result.width) * static_cast<size_t>(result.height);
-            for (size_t i = 0; i < count; ++i, out += 3) std::copy_n(result.palette + result.pixels[i] * 3, 3, out);
+            expandIndices(result, pixels.getPixels());
             loaded = true;
         } else if (result.indexed == 0 && pixels.allocate(result.width, result.height, result.channels)) {
             std::memcpy(pixels.getPixels(), result.pixels, pixels.size());

@@ -138,6 +138,12 @@ void viewportsScene(ofImage&) {
     ofRect(300, 200, 40, 40);
     discRow(-10, 20, 30, 22, 25);
     discRow(-10, 490, 30, 22, 25);
+    // Outlines on the viewport's edges, whose lines reach half a pixel past
+    // them, and just inside.
+    ofNoFill();
+    ofRect(0, 0, 600, 500);
+    ofRect(1, 1, 598, 498);
+    ofFill();
     ofViewport(0, 0, 700.5f, 500.25f);
     ofSetupScreen();
     discRow(20, 300, 30, 22, 13);

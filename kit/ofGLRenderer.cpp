@@ -360,8 +360,7 @@ void ofGLRenderer::drawCircle(float x, float y, float z, float radius) {
         if (holdFan(points.data(), count)) return;
     }
     if (z == 0.0f && fill == OF_OUTLINE && holdLines(points.data(), count, false)) return;
-    drawHeld();
-    frameIsClearColour = false;
+    beginDrawingAsItComes();
     vertices.clear();
     for (const ofPoint& p : points) vertices.insert(vertices.end(), {p.x, p.y, z});
     glVertexPointer(3, GL_FLOAT, 0, vertices.data());
@@ -371,8 +370,7 @@ void ofGLRenderer::drawCircle(float x, float y, float z, float radius) {
 void ofGLRenderer::drawRectangle(float x, float y, float z, float width, float height) {
     const ofPoint corners[] = {{x, y, z}, {x + width, y, z}, {x + width, y + height, z}, {x, y + height, z}};
     if (z == 0.0f && (fill == OF_FILLED ? holdFan(corners, 4) : holdLines(corners, 4, true))) return;
-    drawHeld();
-    frameIsClearColour = false;
+    beginDrawingAsItComes();
     vertices.clear();
     for (const ofPoint& p : corners) vertices.insert(vertices.end(), {p.x, p.y, p.z});
     glVertexPointer(3, GL_FLOAT, 0, vertices.data());
@@ -385,8 +383,7 @@ void ofGLRenderer::drawTexture(unsigned textureName, float x, float y, float wid
         holdTexels(texels, 0, x, y, width, height);
         return;
     }
-    drawHeld();
-    frameIsClearColour = false;
+    beginDrawingAsItComes();
     vertices.assign({x, y, x + width, y, x + width, y + height, x, y + height});
     texCoords.assign({0, 0, width, 0, width, height, 0, height});
     drawTexturedQuads(textureName);
@@ -418,8 +415,7 @@ void ofGLRenderer::drawString(const std::string& text, float x, float y) {
                        static_cast<float>(glyph.cellTop()), ofBitmapCellWidth, ofBitmapCellHeight);
         }
     } else {
-        drawHeld();
-        frameIsClearColour = false;
+        beginDrawingAsItComes();
         vertices.clear();
         texCoords.clear();
         for (const ofBitmapGlyphPlacement& glyph : glyphs) {
@@ -457,6 +453,11 @@ void ofGLRenderer::drawTexturedQuads(unsigned textureName) {
 }
 
 // ---- Held drawing ----------------------------------------------------------------
+
+void ofGLRenderer::beginDrawingAsItComes() {
+    drawHeld();
+    frameIsClearColour = false;
+}
 
 void ofGLRenderer::beginHolding() {
     // What was drawn before is rasterised meanwhile, so that reading it back

@@ -123,6 +123,8 @@ private:
 
     // Puts what is held into the frame, if anything, and forgets it.
     void drawHeld();
+    // Called before OpenGL draws anything itself: what is held goes first.
+    void beginDrawingAsItComes();
     // Puts what is held inside region into the frame.
     void paintRegion(const ofPixelRect& region);
 

@@ -860,14 +860,9 @@ void expandIndices(const SharedPicture& picture, unsigned char* out) {
 // word is checked before anything is copied.
 bool decodeIsolated(const std::string& path, ofPixels& pixels) {
     // The host keeps the working directory the program had when it started
-    // it: a relative path is made absolute here.
-    std::string absolute = path;
-    if (path.front() != '/') {
-        std::vector<char> folder(pathCapacity);
-        if (getcwd(folder.data(), folder.size()) == nullptr) return false;
-        absolute = std::string(folder.data()) + "/" + path;
-    }
-    const bool finished = decodeInHost(absolute);
+    // it: only an absolute path names the same file there.
+    if (path.front() != '/') return false;
+    const bool finished = decodeInHost(path);
     SharedPicture* shared = sharedPicture();
     if (!finished || shared == nullptr) {
         releaseSharedPages();
@@ -905,7 +900,7 @@ bool isRegularFile(const std::string& path) {
 // is not read at all.
 bool ofLoadImage(ofPixels& pixels, std::string fileName) {
     if (decoderClosed) return false;
-    const std::string path = ofToDataPath(fileName);
+    const std::string path = ofToDataPath(fileName, true);
     return isRegularFile(path) && decodeIsolated(path, pixels);
 }
 
